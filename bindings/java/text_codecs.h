@@ -1,0 +1,25 @@
+#ifndef VX_JAVA_TEXT_CODECS_H
+#define VX_JAVA_TEXT_CODECS_H
+
+// Text between JNI's modified UTF-8, UTF-16 and the process's local code
+// page. Nothing here knows JNI. Every buffer handed out comes from malloc or
+// calloc and is the caller's to free.
+
+#ifdef _WIN32
+typedef wchar_t utf16_unit;
+#else
+typedef char16_t utf16_unit;  // wchar_t is 32-bit here
+#endif
+
+// Returns a new zero-terminated buffer, or null when out of memory.
+utf16_unit* utf8_to_utf16(const char* text);
+char* utf16_to_utf8(const utf16_unit* text);
+
+// 0 with *out set (null only when the encoder ran out of memory), or -1 with
+// *out untouched. Empty or null text fails.
+int local_to_utf8(const char* text, char** out);
+
+// 0 with *out set, or -1 after writing one message to stderr.
+int utf8_to_local(const char* text, char** out);
+
+#endif

@@ -1,0 +1,30 @@
+# Each native library is built once per width. A variant is named by its
+# suffix: "64" for x86-64 and "" for 32-bit x86, matching vx64 / vx and
+# vx_java64 / vx_java.
+set(VX_VARIANTS 64)
+if(VX_BUILD_32BIT)
+  list(APPEND VX_VARIANTS 32)
+endif()
+
+function(vx_variant_suffix variant out)
+  if(variant STREQUAL "64")
+    set(${out} 64 PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Compile and link options shared by every native target of the project.
+function(vx_native_target target variant)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(variant STREQUAL "32")
+    target_compile_options(${target} PRIVATE -m32)
+    target_link_options(${target} PRIVATE -m32)
+  endif()
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${VX_LIBRARY_DIR}
+    RUNTIME_OUTPUT_DIRECTORY ${VX_LIBRARY_DIR}
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN"
+    POSITION_INDEPENDENT_CODE ON)
+endfunction()
