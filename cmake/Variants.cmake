@@ -24,7 +24,7 @@ function(vx_native_target target variant)
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${VX_LIBRARY_DIR}
     RUNTIME_OUTPUT_DIRECTORY ${VX_LIBRARY_DIR}
-    BUILD_RPATH "$ORIGIN"
+    BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "$ORIGIN"
     POSITION_INDEPENDENT_CODE ON)
 endfunction()

@@ -1,0 +1,141 @@
+// Carries the client's messages and events into the Java class's static
+// callback methods, on whatever thread the client calls from.
+
+#include <cstdlib>
+
+#include "bridge_state.h"
+#include "text_codecs.h"
+#include "vaxo_api_wrapper_VAXOAPI.h"
+#include "vx_client.h"
+
+namespace {
+
+constexpr char api_class_name[] = "vaxo/api/wrapper/VAXOAPI";
+
+// The newest global reference this library made. A replaced reference is
+// never deleted, since a trampoline may still be using it; keeping the
+// newest lets registrations that find the same class again reuse it, so
+// repeated registration does not pile up references.
+std::atomic<jclass> newest_class_ref{nullptr};
+
+// Looks the class up and publishes it in api_class; null when not found,
+// with the VM's exception left pending for the Java caller.
+jclass publish_api_class(JNIEnv* env) {
+  jclass found = env->FindClass(api_class_name);
+  if (found == nullptr) {
+    api_class.store(nullptr, std::memory_order_release);
+    return nullptr;
+  }
+  jclass held = newest_class_ref.load(std::memory_order_acquire);
+  if (held == nullptr || !env->IsSameObject(held, found)) {
+    held = static_cast<jclass>(env->NewGlobalRef(found));
+    newest_class_ref.store(held, std::memory_order_release);
+  }
+  env->DeleteLocalRef(found);
+  api_class.store(held, std::memory_order_release);
+  return held;
+}
+
+// A thread that is already attached (a synchronous callback on a Java
+// thread, or one another component attached) must stay attached: only a
+// thread attached here is detached again.
+struct vm_thread {
+  JavaVM* vm = nullptr;
+  JNIEnv* env = nullptr;
+  bool attached_here = false;
+};
+
+bool enter_vm(vm_thread* thread) {
+  JavaVM* vm = java_vm.load(std::memory_order_acquire);
+  if (vm == nullptr) {
+    return false;
+  }
+  thread->vm = vm;
+  void* env = nullptr;
+  jint state = vm->GetEnv(&env, JNI_VERSION_1_4);
+  if (state == JNI_EDETACHED) {
+    if (vm->AttachCurrentThread(&env, nullptr) != JNI_OK || env == nullptr) {
+      return false;
+    }
+    thread->attached_here = true;
+  } else if (state != JNI_OK) {
+    return false;
+  }
+  thread->env = static_cast<JNIEnv*>(env);
+  return true;
+}
+
+// On a thread that stays attached, a pending exception is left for the Java
+// caller, and the local reference is dropped so that many callbacks within
+// one native call do not pile up.
+void leave_vm(const vm_thread& thread, jobject local) {
+  if (thread.attached_here) {
+    thread.vm->DetachCurrentThread();
+    return;
+  }
+  thread.env->ExceptionCheck();
+  if (local != nullptr) {
+    thread.env->DeleteLocalRef(local);
+  }
+}
+
+void VX_CALL native_evt_callback(int code) {
+  jmethodID method = evt_callback_id.load(std::memory_order_acquire);
+  jclass cls = api_class.load(std::memory_order_acquire);
+  if (cls == nullptr || method == nullptr) {
+    return;
+  }
+  vm_thread thread;
+  if (!enter_vm(&thread)) {
+    return;
+  }
+  thread.env->CallStaticVoidMethod(cls, method, static_cast<jint>(code));
+  leave_vm(thread, nullptr);
+}
+
+// An empty message arrives as ""; a message whose conversion failed, or a
+// null text, is not delivered, so Java never sees null.
+void VX_CALL native_msg_callback(const char* text) {
+  jmethodID method = msg_callback_id.load(std::memory_order_acquire);
+  jclass cls = api_class.load(std::memory_order_acquire);
+  if (cls == nullptr || method == nullptr || text == nullptr) {
+    return;
+  }
+  char* converted = nullptr;
+  if (text[0] != '\0' && (local_to_utf8(text, &converted) != 0 || converted == nullptr)) {
+    return;
+  }
+  vm_thread thread;
+  if (enter_vm(&thread)) {
+    jstring message = thread.env->NewStringUTF(converted != nullptr ? converted : "");
+    if (message != nullptr) {
+      thread.env->CallStaticVoidMethod(cls, method, message);
+    }
+    leave_vm(thread, message);
+  }
+  std::free(converted);
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL Java_vaxo_api_wrapper_VAXOAPI_register_1msg_1callback(JNIEnv* env, jclass) {
+  jclass cls = publish_api_class(env);
+  if (cls != nullptr) {
+    msg_callback_id.store(env->GetStaticMethodID(cls, "message_callback", "(Ljava/lang/String;)V"),
+                          std::memory_order_release);
+  }
+  return vx_register_msg_callback(native_msg_callback);
+}
+
+JNIEXPORT jint JNICALL Java_vaxo_api_wrapper_VAXOAPI_register_1evt_1callback(JNIEnv* env, jclass) {
+  jclass cls = publish_api_class(env);
+  if (cls != nullptr) {
+    evt_callback_id.store(env->GetStaticMethodID(cls, "event_callback", "(I)V"),
+                          std::memory_order_release);
+  }
+  return vx_register_evt_callback(native_evt_callback);
+}
+
+}

@@ -1,0 +1,96 @@
+// Natives that carry command text to the client in the local code page and
+// bring text results back as Java strings.
+
+#include <cstdlib>
+
+#include "bridge_state.h"
+#include "java_strings.h"
+#include "text_codecs.h"
+#include "vaxo_api_wrapper_VAXOAPI.h"
+#include "vx_client.h"
+
+namespace {
+
+// What exec, eval and format report when the text could not be converted
+// and the client was therefore not called.
+constexpr jint conversion_failed = -1;
+
+enum text_request { evaluate = 0, format_text = 1 };
+
+// Makes a Java string of a non-empty result in the local code page. False
+// when the conversion failed; *out is then null.
+bool local_result_to_java(JNIEnv* env, const char* local, jstring* out) {
+  *out = nullptr;
+  char* converted = nullptr;
+  if (local_to_utf8(local, &converted) != 0 || converted == nullptr) {
+    return false;
+  }
+  *out = env->NewStringUTF(converted);
+  std::free(converted);
+  return true;
+}
+
+jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const char* null_message) {
+  jstring result = nullptr;
+  const char* bytes = borrow_utf_chars(env, text, null_message);
+  if (bytes == nullptr) {
+    return nullptr;
+  }
+  char* command = nullptr;
+  if (utf8_to_local(bytes, &command) != 0) {
+    last_error.store(conversion_failed);
+  } else {
+    last_error.store(0);
+    char buffer[vx_result_buffer_size];
+    jint rc = request == evaluate ? vx_eval(command, buffer) : vx_format(command, buffer);
+    if (rc != 0) {
+      last_error.store(rc);
+    } else if (buffer[0] != '\0' && !local_result_to_java(env, buffer, &result)) {
+      // Null with 0 would read as an empty result.
+      last_error.store(conversion_failed);
+    }
+    std::free(command);
+  }
+  env->ReleaseStringUTFChars(text, bytes);
+  return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL Java_vaxo_api_wrapper_VAXOAPI_exec(JNIEnv* env, jclass, jstring command) {
+  const char* bytes = borrow_utf_chars(env, command, "command == null");
+  if (bytes == nullptr) {
+    return 0;
+  }
+  char* local = nullptr;
+  jint rc = conversion_failed;
+  if (utf8_to_local(bytes, &local) == 0) {
+    rc = vx_exec(local);
+  }
+  last_error.store(rc);
+  std::free(local);
+  env->ReleaseStringUTFChars(command, bytes);
+  return rc;
+}
+
+JNIEXPORT jstring JNICALL Java_vaxo_api_wrapper_VAXOAPI_eval(JNIEnv* env, jclass, jstring command) {
+  return eval_or_format(env, command, evaluate, "command == null");
+}
+
+JNIEXPORT jstring JNICALL Java_vaxo_api_wrapper_VAXOAPI_format(JNIEnv* env, jclass, jstring format) {
+  return eval_or_format(env, format, format_text, "format == null");
+}
+
+// Leaves last_error alone: a missing title is not an error.
+JNIEXPORT jstring JNICALL Java_vaxo_api_wrapper_VAXOAPI_get_1title(JNIEnv* env, jclass, jint index) {
+  char buffer[vx_result_buffer_size];
+  jstring result = nullptr;
+  if (vx_get_title(index, buffer) != 0 && buffer[0] != '\0') {
+    local_result_to_java(env, buffer, &result);
+  }
+  return result;
+}
+
+}

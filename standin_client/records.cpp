@@ -1,0 +1,182 @@
+#include "records.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "standin_mutex.h"
+
+namespace {
+
+constexpr int max_int_args = 4;
+constexpr int max_text_bytes = vx_result_buffer_size - 1;
+
+struct function_record {
+  int calls;
+  int ints[max_int_args];
+  char* text;  // malloc'd copy of the last text argument; null for none
+  int text_length;
+  bool has_result;
+  int result;
+  bool has_text;
+  int scripted_length;
+  char scripted[vx_result_buffer_size];
+};
+
+standin_mutex records_mutex = STANDIN_MUTEX_INIT;
+function_record records[vxs_function_count];
+std::atomic<bool> recording{true};
+// Lets the unscripted path skip the lock.
+std::atomic<bool> anything_scripted{false};
+
+const char* const function_names[vxs_function_count] = {
+    "vx_init", "vx_uninit", "vx_uninit_client", "vx_stop_server", "vx_get_pl",
+    "vx_get_plsize", "vx_setDestPort", "vx_setSrcPort", "vx_setTimeout", "vx_rehash",
+    "vx_version_major", "vx_version_minor", "vx_is_server_started",
+    "vx_is_client_initialized", "vx_init_client", "vx_init_server", "vx_exec",
+    "vx_eval", "vx_format", "vx_register_msg_callback", "vx_register_evt_callback",
+    "vx_add_event_listener", "vx_remove_event_listener", "vx_pingServer",
+    "vx_get_title", "vx_setDestHost", "vx_setSrcHost"};
+
+bool valid(int function) { return function >= 0 && function < vxs_function_count; }
+
+bool takes_text_result(int function) {
+  return function == vxs_fn_eval || function == vxs_fn_format || function == vxs_fn_get_title;
+}
+
+void clear_locked() {
+  for (function_record& r : records) {
+    std::free(r.text);
+    r = function_record{};
+  }
+  anything_scripted.store(false);
+}
+
+}  // namespace
+
+void record_call(vxs_function function, const int* ints, int int_count, const char* text) {
+  if (!recording.load(std::memory_order_relaxed)) {
+    return;
+  }
+  standin_guard guard(&records_mutex);
+  function_record& r = records[function];
+  ++r.calls;
+  for (int i = 0; i < max_int_args; ++i) {
+    r.ints[i] = i < int_count ? ints[i] : 0;
+  }
+  std::free(r.text);
+  r.text = nullptr;
+  r.text_length = 0;
+  if (text != nullptr) {
+    size_t length = std::strlen(text);
+    r.text = static_cast<char*>(std::malloc(length + 1));
+    if (r.text != nullptr) {
+      std::memcpy(r.text, text, length + 1);
+      r.text_length = static_cast<int>(length);
+    }
+  }
+}
+
+void clear_records() {
+  standin_guard guard(&records_mutex);
+  clear_locked();
+  recording.store(true);
+}
+
+int scripted_result(vxs_function function, int fallback) {
+  if (!anything_scripted.load(std::memory_order_acquire)) {
+    return fallback;
+  }
+  standin_guard guard(&records_mutex);
+  return records[function].has_result ? records[function].result : fallback;
+}
+
+bool copy_scripted_text(vxs_function function, char* buffer) {
+  if (!anything_scripted.load(std::memory_order_acquire)) {
+    return false;
+  }
+  standin_guard guard(&records_mutex);
+  const function_record& r = records[function];
+  if (!r.has_text) {
+    return false;
+  }
+  std::memcpy(buffer, r.scripted, r.scripted_length);
+  buffer[r.scripted_length] = '\0';
+  return true;
+}
+
+extern "C" {
+
+const char* vxs_function_name(int function) {
+  return valid(function) ? function_names[function] : nullptr;
+}
+
+
+void vxs_set_recording(int on) { recording.store(on != 0); }
+
+void vxs_script_result(int function, int result) {
+  if (!valid(function)) {
+    return;
+  }
+  standin_guard guard(&records_mutex);
+  records[function].has_result = true;
+  records[function].result = result;
+  anything_scripted.store(true, std::memory_order_release);
+}
+
+void vxs_unscript_result(int function) {
+  if (!valid(function)) {
+    return;
+  }
+  standin_guard guard(&records_mutex);
+  records[function].has_result = false;
+}
+
+int vxs_script_text(int function, const char* bytes, int length) {
+  if (!takes_text_result(function) || length < 0 || length > max_text_bytes ||
+      (bytes == nullptr && length > 0)) {
+    return -1;
+  }
+  standin_guard guard(&records_mutex);
+  function_record& r = records[function];
+  if (length > 0) {
+    std::memcpy(r.scripted, bytes, length);
+  }
+  r.scripted_length = length;
+  r.has_text = true;
+  anything_scripted.store(true, std::memory_order_release);
+  return 0;
+}
+
+int vxs_calls(int function) {
+  if (!valid(function)) {
+    return 0;
+  }
+  standin_guard guard(&records_mutex);
+  return records[function].calls;
+}
+
+int vxs_int_arg(int function, int index) {
+  if (!valid(function) || index < 0 || index >= max_int_args) {
+    return 0;
+  }
+  standin_guard guard(&records_mutex);
+  return records[function].ints[index];
+}
+
+int vxs_text_arg(int function, char* out, int capacity) {
+  if (!valid(function)) {
+    return -1;
+  }
+  standin_guard guard(&records_mutex);
+  const function_record& r = records[function];
+  if (r.text == nullptr) {
+    return -1;
+  }
+  if (out != nullptr && capacity > 0) {
+    std::memcpy(out, r.text, r.text_length < capacity ? r.text_length : capacity);
+  }
+  return r.text_length;
+}
+
+}

@@ -1,0 +1,84 @@
+#ifndef VX_STANDIN_H
+#define VX_STANDIN_H
+
+// The stand-in client library: libvx64.so / libvx.so (vx64.dll / vx.dll)
+// with the 27 client functions of vx_client.h, for building, running and
+// testing the bridge without the real client.
+//
+// Unscripted, it behaves plausibly:
+//   vx_version_major / vx_version_minor      2 / 7
+//   vx_init, vx_uninit                       0; vx_uninit also stops the client and server
+//   vx_init_client, vx_uninit_client         0; vx_is_client_initialized reports 1 / 0
+//   vx_init_server, vx_stop_server           0; vx_is_server_started reports 1 / 0
+//   vx_setDestHost/SrcHost/DestPort/SrcPort/Timeout   remembered, 0
+//   vx_get_pl 0, vx_get_plsize 3, vx_rehash 0
+//   vx_get_title(i)                          "Title i" and 1 for i in 1..3, else 0
+//   vx_pingServer(host, ...)                 1 for a non-empty host, else 0
+//   vx_add_event_listener                    a new listener id (1, 2, ...)
+//   vx_remove_event_listener                 0
+//   vx_exec                                  0
+//   vx_eval, vx_format                       0, the command's own bytes as the result
+//   vx_register_msg/evt_callback             0, the callback kept for deliveries
+//
+// Tests script it through the vxs_ controls below: a function's result, the
+// exact bytes eval, format and get_title copy into the caller's buffer, and
+// what each function last received. Controls use the C calling convention.
+
+#include "vx_client.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// One per client function, in this order; vxs_function_name gives its name.
+enum vxs_function {
+  vxs_fn_init, vxs_fn_uninit, vxs_fn_uninit_client, vxs_fn_stop_server, vxs_fn_get_pl,
+  vxs_fn_get_plsize, vxs_fn_setDestPort, vxs_fn_setSrcPort, vxs_fn_setTimeout, vxs_fn_rehash,
+  vxs_fn_version_major, vxs_fn_version_minor, vxs_fn_is_server_started,
+  vxs_fn_is_client_initialized, vxs_fn_init_client, vxs_fn_init_server, vxs_fn_exec,
+  vxs_fn_eval, vxs_fn_format, vxs_fn_register_msg_callback, vxs_fn_register_evt_callback,
+  vxs_fn_add_event_listener, vxs_fn_remove_event_listener, vxs_fn_pingServer,
+  vxs_fn_get_title, vxs_fn_setDestHost, vxs_fn_setSrcHost,
+  vxs_function_count
+};
+
+// The client function's name ("vx_init", ...), or null for an unknown id.
+VX_CLIENT_API const char* vxs_function_name(int function);
+
+// Back to the unscripted behaviour with every record cleared. Registered
+// callbacks are kept.
+VX_CLIENT_API void vxs_reset(void);
+
+// Recording is on by default; off, the functions skip it, so benchmarks
+// measure the bridge rather than the stand-in's bookkeeping.
+VX_CLIENT_API void vxs_set_recording(int on);
+
+// From now on the function returns result.
+VX_CLIENT_API void vxs_script_result(int function, int result);
+VX_CLIENT_API void vxs_unscript_result(int function);
+
+// vx_eval, vx_format or vx_get_title copy exactly these bytes and a NUL into
+// the buffer. -1 for another function or more than 2047 bytes.
+VX_CLIENT_API int vxs_script_text(int function, const char* bytes, int length);
+
+// How often the function was called since the last reset.
+VX_CLIENT_API int vxs_calls(int function);
+// The index-th integer argument (0-based) of the last call.
+VX_CLIENT_API int vxs_int_arg(int function, int index);
+// The last call's text argument as raw bytes: its length, copying at most
+// capacity bytes; -1 when there was no call or the text was null.
+VX_CLIENT_API int vxs_text_arg(int function, char* out, int capacity);
+
+// The callbacks the bridge registered, or null.
+VX_CLIENT_API vx_msg_callback vxs_msg_callback(void);
+VX_CLIENT_API vx_evt_callback vxs_evt_callback(void);
+
+// Calls the registered callback on the calling thread; -1 when none is registered.
+VX_CLIENT_API int vxs_deliver_message_now(const char* bytes);
+VX_CLIENT_API int vxs_deliver_event_now(int code);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
