@@ -1,0 +1,32 @@
+#ifndef VX_JAVA_LOCAL_CODE_PAGE_H
+#define VX_JAVA_LOCAL_CODE_PAGE_H
+
+// The process's local code page: on Windows the active ANSI code page through
+// the Win32 calls, elsewhere the code set of the locale's LC_CTYPE, read at
+// each call. Counts, failures and error numbers are those of the Win32 calls.
+
+#include "text_codecs.h"
+
+// The error numbers Windows reports for these calls.
+enum local_code_page_error {
+  error_invalid_parameter = 87,
+  error_insufficient_buffer = 122,
+  error_no_unicode_translation = 1113,
+};
+
+// MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, ...): the number of units
+// written, or needed when capacity is 0 (length -1 counts the terminator);
+// 0 on failure with the error for local_code_page_last_error.
+int local_code_page_to_utf16(const char* text, int length, utf16_unit* out, int capacity);
+
+// WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, ..., NULL, NULL): the same
+// counting rules, in bytes.
+int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int capacity);
+
+// lstrlenA: the length of a zero-terminated text, 0 for null.
+int local_text_length(const char* text);
+
+// GetLastError: this thread's error from the latest failed call above.
+long local_code_page_last_error();
+
+#endif
