@@ -1,0 +1,28 @@
+package vaxo.bench;
+
+/** JNI natives and trampolines that make only the calls the bridge must make anyway. */
+final class Floor {
+    static {
+        System.loadLibrary("64".equals(System.getProperty("sun.arch.data.model")) ? "vx_bench_jni64" : "vx_bench_jni");
+    }
+
+    private Floor() {
+    }
+
+    /** The empty native: returns its argument. */
+    static native int f(int value);
+
+    /** GetStringUTFChars, NewStringUTF of those bytes (or of the scripted ones), ReleaseStringUTFChars. */
+    static native String roundTrip(String text);
+
+    /** Modified UTF-8 that roundTrip answers with from now on; null to echo again. */
+    static native boolean scriptResult(byte[] bytes);
+
+    /** Looks up the static callback methods of api that the floor trampolines call. */
+    static native boolean bindCallbacks(Class<?> api);
+
+    /** Hands the floor trampolines to the client in place of the bridge's. */
+    static native int registerMessageTrampoline();
+
+    static native int registerEventTrampoline();
+}

@@ -1,0 +1,310 @@
+package vaxo.bench;
+
+import java.io.FileWriter;
+import java.io.IOException;
+import java.io.PrintWriter;
+import java.nio.charset.Charset;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.concurrent.atomic.LongAdder;
+import java.util.function.IntSupplier;
+import vaxo.api.wrapper.VAXOAPI;
+
+/**
+ * The bridge next to its floor and to JNA and FFM, in this one JVM: each
+ * sample goes to the raw file given as the only argument, one line of
+ * runtime, group, case, subject, metric, unit, round and value.
+ *
+ * <p>Properties: vx.bench.libdir (where the bridge, the stand-in client and
+ * the benchmark natives are), vx.bench.scale (multiplies every warm-up and
+ * batch time; below 1 for a quick look), vx.bench.rounds, vx.bench.heap.evals,
+ * vx.bench.groups (a comma-separated choice of forwarding, eval, callbacks, heap).
+ */
+public final class JavaBenchmarks {
+    private static final double SCALE = Double.parseDouble(System.getProperty("vx.bench.scale", "1"));
+    private static final int ROUNDS = Integer.getInteger("vx.bench.rounds", 15);
+    private static final Harness.Settings CALLS = new Harness.Settings(3.0 * SCALE, 0.02 * SCALE, ROUNDS);
+    private static final Harness.Settings DELIVERIES = new Harness.Settings(1.0 * SCALE, 0.05 * SCALE, ROUNDS);
+    private static final int HEAP_EVALS = Integer.getInteger("vx.bench.heap.evals", 10_000_000);
+    private static final int HEAP_WARMUP_EVALS = HEAP_EVALS / 10;
+    private static final int HEAP_SAMPLES = 10;
+    private static final int KIB_PER_MIB = 1024;
+    private static final int[] CLIENT_THREADS = {1, 4};
+    private static final String MESSAGE_TEXT = "status: ready 42";
+    private static final Harness.Metric[] DELIVERY_METRICS = {
+        new Harness.Metric("per delivery", "ns"), new Harness.Metric("per second", "1/s")};
+    private static final List<String> GROUPS =
+            Arrays.asList(System.getProperty("vx.bench.groups", "forwarding,eval,callbacks,heap").split(","));
+    private static final Charset LOCAL = Charset.forName(System.getProperty("native.encoding"));
+
+    private final String runtime;
+    private final PrintWriter raw;
+    private final List<Alternative> alternatives = new ArrayList<>();
+
+    private JavaBenchmarks(String runtime, PrintWriter raw) {
+        this.runtime = runtime;
+        this.raw = raw;
+    }
+
+    public static void main(String[] args) throws IOException {
+        if (args.length != 1) {
+            System.err.println("usage: JavaBenchmarks RAW_FILE");
+            System.exit(2);
+        }
+        String runtime = "JDK " + Runtime.version().feature() + " "
+                + ("64".equals(System.getProperty("sun.arch.data.model")) ? "x86-64" : "i386");
+        try (PrintWriter raw = new PrintWriter(new FileWriter(args[0]))) {
+            JavaBenchmarks benchmarks = new JavaBenchmarks(runtime, raw);
+            benchmarks.note("java.vm.version=" + System.getProperty("java.vm.version")
+                    + ", native.encoding=" + LOCAL.name());
+            benchmarks.run();
+        }
+    }
+
+    private void run() throws IOException {
+        VAXOAPI.init(0);
+        Client.reset();
+        String client = System.getProperty("vx.bench.libdir") + "/" + System.mapLibraryName(VAXOAPI.clientLibraryName());
+        loadAlternatives(client);
+        if (GROUPS.contains("forwarding")) {
+            forwarding();
+        }
+        if (GROUPS.contains("eval")) {
+            for (EvalCase c : EvalCase.all()) {
+                eval(c);
+            }
+        }
+        if (GROUPS.contains("callbacks")) {
+            callbacks();
+        }
+        if (GROUPS.contains("heap")) {
+            heap();
+        }
+    }
+
+    private void note(String text) {
+        raw.println("#note\t" + runtime + "\t" + text);
+        System.err.println(runtime + ": " + text);
+    }
+
+    private void loadAlternatives(String client) {
+        try {
+            alternatives.add(new JnaClient(client));
+        } catch (Throwable t) {
+            note("JNA not measured: " + firstLine(t));
+        }
+        int feature = Runtime.version().feature();
+        if (feature < 22) {
+            note("FFM not measured: JDK " + feature + " has no final FFM API");
+            return;
+        }
+        try {
+            System.setProperty("vx.bench.client", client);
+            alternatives.add((Alternative) Class.forName("vaxo.bench.ffm.FfmClient").getDeclaredConstructor().newInstance());
+        } catch (Throwable t) {
+            note("FFM not measured: " + firstLine(t));
+        }
+    }
+
+    private static String firstLine(Throwable t) {
+        String text = String.valueOf(t);
+        int end = text.indexOf('\n');
+        return end < 0 ? text : text.substring(0, end);
+    }
+
+    private void forwarding() {
+        Harness harness = new Harness(runtime, raw, "forwarding", "init(int)", Harness.TIME)
+                .add("bridge", new BridgeForward())
+                .add("floor", new FloorForward());
+        for (Alternative alternative : alternatives) {
+            harness.add(alternative.name(), alternative.forward());
+        }
+        harness.run(CALLS);
+    }
+
+    private void eval(EvalCase c) {
+        if (c.result != null) {
+            // The scripted results are ASCII, the same bytes in every form.
+            if (!Client.scriptEvalResult(c.result.getBytes(LOCAL))
+                    || !Floor.scriptResult(c.result.getBytes(StandardCharsets.UTF_8))) {
+                throw new IllegalStateException("cannot script the result of " + c.name);
+            }
+        }
+        String expected = c.result != null ? c.result : c.command;
+        check(c, "bridge", VAXOAPI.eval(c.command), expected);
+        check(c, "floor", Floor.roundTrip(c.command), expected);
+        Harness harness = new Harness(runtime, raw, "eval", c.name, Harness.TIME)
+                .add("bridge", new BridgeEval(c.command))
+                .add("floor", new FloorEval(c.command));
+        for (Alternative alternative : alternatives) {
+            check(c, alternative.name(), alternative.evalOnce(c.command), expected);
+            harness.add(alternative.name(), alternative.eval(c.command));
+        }
+        harness.run(CALLS);
+        Client.reset();
+        Floor.scriptResult(null);
+    }
+
+    private static void check(EvalCase c, String subject, String actual, String expected) {
+        if (!expected.equals(actual)) {
+            throw new IllegalStateException(subject + " answers " + c.name + " wrongly: " + actual);
+        }
+    }
+
+    private void callbacks() {
+        LongAdder delivered = new LongAdder();
+        VAXOAPI.addMessageListener(text -> {
+            if (MESSAGE_TEXT.equals(text)) {
+                delivered.increment();
+            }
+        });
+        VAXOAPI.addEventListener(code -> delivered.increment());
+        if (!Floor.bindCallbacks(VAXOAPI.class)) {
+            throw new IllegalStateException("the floor trampolines found no callback methods");
+        }
+        for (int kind : new int[] {Client.MESSAGE, Client.EVENT}) {
+            for (int threads : CLIENT_THREADS) {
+                String name = (kind == Client.MESSAGE ? "messages" : "events") + ", " + threads
+                        + (threads == 1 ? " client thread" : " client threads");
+                IntSupplier bridge = kind == Client.MESSAGE ? VAXOAPI::register_msg_callback : VAXOAPI::register_evt_callback;
+                IntSupplier floor = kind == Client.MESSAGE ? Floor::registerMessageTrampoline : Floor::registerEventTrampoline;
+                new Harness(runtime, raw, "callbacks", name, DELIVERY_METRICS)
+                        .addTrial("bridge", deliveries(kind, threads, bridge, delivered))
+                        .addTrial("floor", deliveries(kind, threads, floor, delivered))
+                        .run(DELIVERIES);
+            }
+        }
+    }
+
+    // Registers its trampoline, then times threads * n deliveries through it.
+    private static Harness.Trial deliveries(int kind, int threads, IntSupplier register, LongAdder delivered) {
+        byte[] message = MESSAGE_TEXT.getBytes(LOCAL);
+        return n -> {
+            if (register.getAsInt() != 0) {
+                throw new IllegalStateException("registration failed");
+            }
+            long before = delivered.sum();
+            long[] threadNanos = new long[threads];
+            long wall = Client.deliver(kind, n, message, threadNanos);
+            long arrived = delivered.sum() - before;
+            if (wall <= 0 || arrived != (long) threads * n) {
+                throw new IllegalStateException(arrived + " of " + threads * n + " deliveries arrived");
+            }
+            double busy = 0;
+            for (long t : threadNanos) {
+                busy += t;
+            }
+            return new double[] {busy / threads / n, threads * (double) n * 1e9 / wall};
+        };
+    }
+
+    // Resident set before and after many evals, the Java heap fixed and
+    // touched from the start so that only native memory can move it.
+    private void heap() throws IOException {
+        List<EvalCase> echoes = new ArrayList<>();
+        for (EvalCase c : EvalCase.all()) {
+            if (c.result == null) {
+                echoes.add(c);
+            }
+        }
+        String[] commands = new String[echoes.size()];
+        for (int i = 0; i < commands.length; i++) {
+            commands[i] = echoes.get(i).command;
+        }
+        Harness.sink += evals(commands, HEAP_WARMUP_EVALS);
+        long before = residentKiB();
+        long peak = before;
+        for (int sample = 0; sample < HEAP_SAMPLES; sample++) {
+            Harness.sink += evals(commands, HEAP_EVALS / HEAP_SAMPLES);
+            peak = Math.max(peak, residentKiB());
+        }
+        long after = residentKiB();
+        String name = String.format("%,d eval calls", HEAP_EVALS);
+        writeHeap(name, "RSS after warm-up", before);
+        writeHeap(name, "RSS growth", after - before);
+        writeHeap(name, "RSS peak growth", peak - before);
+        System.err.printf("heap       %s  RSS %d KiB, growth %d KiB, peak growth %d KiB%n", name, before, after - before, peak - before);
+    }
+
+    private void writeHeap(String name, String metric, long kib) {
+        raw.printf("%s\theap\t%s\tbridge\t%s\tMiB\t0\t%.4f%n", runtime, name, metric, kib / (double) KIB_PER_MIB);
+        raw.flush();
+    }
+
+    private static long evals(String[] commands, int count) {
+        long sum = 0;
+        for (int i = 0; i < count; i++) {
+            sum += VAXOAPI.eval(commands[i % commands.length]).length();
+        }
+        return sum;
+    }
+
+    private static long residentKiB() throws IOException {
+        for (String line : Files.readAllLines(Paths.get("/proc/self/status"))) {
+            if (line.startsWith("VmRSS:")) {
+                return Long.parseLong(line.replaceAll("[^0-9]", ""));
+            }
+        }
+        throw new IOException("no VmRSS in /proc/self/status");
+    }
+
+    private static final class BridgeForward implements Loop {
+        @Override
+        public long run(int n) {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += VAXOAPI.init(i);
+            }
+            return sum;
+        }
+    }
+
+    private static final class FloorForward implements Loop {
+        @Override
+        public long run(int n) {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += Floor.f(i);
+            }
+            return sum;
+        }
+    }
+
+    private static final class BridgeEval implements Loop {
+        private final String command;
+
+        BridgeEval(String command) {
+            this.command = command;
+        }
+
+        @Override
+        public long run(int n) {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += VAXOAPI.eval(command).length();
+            }
+            return sum;
+        }
+    }
+
+    private static final class FloorEval implements Loop {
+        private final String command;
+
+        FloorEval(String command) {
+            this.command = command;
+        }
+
+        @Override
+        public long run(int n) {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += Floor.roundTrip(command).length();
+            }
+            return sum;
+        }
+    }
+}
