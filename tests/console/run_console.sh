@@ -6,8 +6,11 @@
 # crash log, and the output matches EXPECTED: each line of it an extended
 # regular expression that must match a line of output, in order; "~REGEX"
 # must match some line, anywhere; "!REGEX" must match no line at all; blank
-# lines and lines starting with "#" are skipped.
+# lines and lines starting with "#" are skipped. A run past the time limit
+# fails with timeout's status 124.
 set -u
+# A console that waits for input it will never get must not hang the suite.
+time_limit=120
 input=/dev/null
 terminal=0
 case "$1" in
@@ -22,11 +25,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export VXCONSOLE_JAVA_OPTS="-Xcheck:jni -XX:ErrorFile=$work/hs_err_pid%p.log ${VXCONSOLE_JAVA_OPTS:-}"
 if [ "$terminal" = 1 ]; then
-  script --quiet --return --command "$(printf '%q ' "$@")" /dev/null <"$input" >"$work/raw.txt" 2>&1
+  timeout "$time_limit" script --quiet --return --command "$(printf '%q ' "$@")" /dev/null <"$input" >"$work/raw.txt" 2>&1
   status=$?
   tr -d '\r' <"$work/raw.txt" >"$work/output.txt"
 else
-  "$@" <"$input" >"$work/output.txt" 2>&1
+  timeout "$time_limit" "$@" <"$input" >"$work/output.txt" 2>&1
   status=$?
 fi
 cat "$work/output.txt"

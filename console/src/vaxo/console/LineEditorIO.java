@@ -41,7 +41,15 @@ final class LineEditorIO implements LineIO {
         getTerminal = type.getMethod("getTerminal");
         restoreTerminal = Class.forName(TERMINAL_INTERFACE).getMethod("restore");
         cursor = getCursorBuffer.getReturnType().getField("cursor");
+        Method setPrompt = type.getMethod("setPrompt", String.class);
         reader = type.getConstructor().newInstance();
+        try {
+            // Reaches JLine's own dependencies now rather than at the first line read.
+            setPrompt.invoke(reader, "");
+        } catch (InvocationTargetException e) {
+            close();
+            throw e;
+        }
     }
 
     @Override

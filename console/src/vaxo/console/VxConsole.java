@@ -4,6 +4,7 @@ import java.io.BufferedReader;
 import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStreamReader;
+import java.lang.reflect.InvocationTargetException;
 
 import vaxo.api.wrapper.VAXOAPI;
 
@@ -76,6 +77,8 @@ public final class VxConsole {
             return LineEditorIO.open();
         } catch (ClassNotFoundException e) {
             noEditing.append("JLine 2 is not on the class path; Debian's libjline2-java brings it");
+        } catch (InvocationTargetException e) {
+            noEditing.append("JLine 2 could not start: ").append(e.getCause());
         } catch (Throwable t) {
             noEditing.append("JLine 2 could not start: ").append(t);
         }
