@@ -4,7 +4,8 @@
 # unpacking the CPack archive, and runs its console there on SCRIPT with
 # nothing of the build tree in the environment or the working folder. The
 # output must match the EXPECTED files (see run_console.sh), in which @PREFIX@
-# stands for the scratch layout. With "-" the JVM is the java on PATH.
+# stands for the scratch layout. With "-" the JVM is the java on PATH. CMAKE
+# and CPACK name the tools when they are not the ones on PATH.
 set -eu
 mode=$1
 build=$2
@@ -17,11 +18,11 @@ trap 'rm -rf "$work"' EXIT
 
 case "$mode" in
   install)
-    cmake --install "$build" --prefix "$work/prefix" >/dev/null
+    "${CMAKE:-cmake}" --install "$build" --prefix "$work/prefix" >/dev/null
     prefix=$work/prefix
     ;;
   archive)
-    cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >/dev/null
+    "${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -B "$work/packages" >/dev/null
     archives=("$work"/packages/*.tar.gz)
     tar -xzf "${archives[0]}" -C "$work"
     prefix=$(basename "${archives[0]}" .tar.gz)
