@@ -119,7 +119,7 @@ int deliver_from_new_thread(char* text, int code) {
   return 0;
 }
 
-// A scripted result, even one equal to a fallback, makes the two fallbacks agree.
+// Scripted, both probes give the scripted value, which differs from one of the fallbacks.
 bool result_scripted(vxs_function function) {
   return scripted_result(function, 0) != 0 || scripted_result(function, 1) != 1;
 }
