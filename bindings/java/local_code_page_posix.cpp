@@ -143,8 +143,14 @@ unsigned best_fit(unsigned character) {
 template <typename Unit>
 class counting_sink {
  public:
+  static constexpr bool counts_only = true;
   bool put(unsigned) {
     ++count_;
+    return true;
+  }
+  template <typename Source>
+  bool put_run(const Source*, int length) {
+    count_ += length;
     return true;
   }
   int count() const { return count_; }
@@ -157,11 +163,20 @@ class counting_sink {
 template <typename Unit>
 class writing_sink {
  public:
+  static constexpr bool counts_only = false;
   writing_sink(Unit* buffer, int capacity)
       : buffer_(buffer), next_(buffer), end_(buffer + capacity) {}
   bool put(unsigned value) {
     if (next_ == end_) return false;
     *next_++ = static_cast<Unit>(value);
+    return true;
+  }
+  // Copies ASCII values, which every unit type holds unchanged.
+  template <typename Source>
+  bool put_run(const Source* values, int length) {
+    if (length > end_ - next_) return false;
+    for (int i = 0; i < length; ++i) next_[i] = static_cast<Unit>(values[i]);
+    next_ += length;
     return true;
   }
   int count() const { return static_cast<int>(next_ - buffer_); }
@@ -172,15 +187,49 @@ class writing_sink {
   Unit* end_;
 };
 
-bool is_ascii(const unsigned char* text, int length) {
-  for (int i = 0; i < length; ++i) {
-    if (text[i] >= ascii_limit) return false;
+constexpr uint64_t high_bit_of_each_byte = 0x8080808080808080u;
+constexpr uint64_t non_ascii_bits_of_each_unit = 0xFF80FF80FF80FF80u;
+
+// How many of the first length values lie in leading whole words of ASCII;
+// short runs are left to the per-character loops.
+template <typename Unit>
+int ascii_words(const Unit* text, int length) {
+  static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2, "bytes or UTF-16 units");
+  constexpr uint64_t non_ascii = sizeof(Unit) == 1 ? high_bit_of_each_byte
+                                                   : non_ascii_bits_of_each_unit;
+  constexpr int per_word = static_cast<int>(sizeof(uint64_t) / sizeof(Unit));
+  int i = 0;
+  for (uint64_t word; i + per_word <= length; i += per_word) {
+    memcpy(&word, text + i, sizeof word);
+    if ((word & non_ascii) != 0) break;
   }
-  return true;
+  return i;
 }
 
-bool is_ascii(const utf16_unit* text, int length) {
-  for (int i = 0; i < length; ++i) {
+// Takes ASCII a word at a time. After a word that is not all ASCII, no word
+// is tried until the loop has passed it, so mixed text costs one test per
+// word, and text without ASCII none.
+template <typename Unit>
+class ascii_skipper {
+ public:
+  // How many values to take at once from the ASCII value text[i]: a run of
+  // whole words, or just that one.
+  int run_at(const Unit* text, int i, int length) {
+    if (i < next_try_) return 1;
+    const int words = ascii_words(text + i, length - i);
+    next_try_ = i + words + per_word;
+    return words > 0 ? words : 1;
+  }
+
+ private:
+  static constexpr int per_word = static_cast<int>(sizeof(uint64_t) / sizeof(Unit));
+  int next_try_ = 0;
+};
+
+// True when all of the first length values are ASCII.
+template <typename Unit>
+bool is_ascii(const Unit* text, int length) {
+  for (int i = ascii_words(text, length); i < length; ++i) {
     if (text[i] >= ascii_limit) return false;
   }
   return true;
@@ -188,9 +237,7 @@ bool is_ascii(const utf16_unit* text, int length) {
 
 template <typename Sink, typename Unit>
 int copy_ascii(const Unit* text, int length, Sink& sink) {
-  for (int i = 0; i < length; ++i) {
-    if (!sink.put(text[i])) return fail(error_insufficient_buffer);
-  }
+  if (!sink.put_run(text, length)) return fail(error_insufficient_buffer);
   return sink.count();
 }
 
@@ -198,12 +245,16 @@ int copy_ascii(const Unit* text, int length, Sink& sink) {
 // U+FFFD, as the Windows decoder does.
 template <typename Sink>
 int decode_utf8(const unsigned char* text, int length, Sink& sink) {
+  ascii_skipper<unsigned char> ascii;
   int i = 0;
   while (i < length) {
     const unsigned lead = text[i];
     if (lead < ascii_limit) {
-      if (!sink.put(lead)) return fail(error_insufficient_buffer);
-      ++i;
+      const int step = ascii.run_at(text, i, length);
+      if (!(step == 1 ? sink.put(lead) : sink.put_run(text + i, step))) {
+        return fail(error_insufficient_buffer);
+      }
+      i += step;
       continue;
     }
     int trailing;
@@ -260,11 +311,14 @@ int decode_utf8(const unsigned char* text, int length, Sink& sink) {
 // sequence, a lone surrogate U+FFFD. Nothing is composed, as on Windows.
 template <typename Sink>
 int encode_utf8(const utf16_unit* text, int length, Sink& sink) {
+  ascii_skipper<utf16_unit> ascii;
   for (int i = 0; i < length; ++i) {
     unsigned unit = text[i];
     bool room;
     if (unit < ascii_limit) {
-      room = sink.put(unit);
+      const int step = ascii.run_at(text, i, length);
+      room = step == 1 ? sink.put(unit) : sink.put_run(text + i, step);
+      i += step - 1;
     } else if (unit < two_byte_limit) {
       room = sink.put(two_byte_lead_bits | (unit >> continuation_shift)) &&
              sink.put(continuation_bits | (unit & continuation_payload));
@@ -463,8 +517,9 @@ const code_set* lookup_code_set(const char* name) {
 }
 
 template <typename Sink>
-int decode_single_byte(const single_byte_table& table, const unsigned char* text, int length,
-                       Sink& sink) {
+int decode_single_byte(const code_set& entry, const unsigned char* text, int length, Sink& sink) {
+  if (Sink::counts_only) return length;  // one unit for every byte
+  const single_byte_table& table = *entry.table;
   for (int i = 0; i < length; ++i) {
     if (!sink.put(table.to_utf16[text[i]])) return fail(error_insufficient_buffer);
   }
@@ -472,9 +527,18 @@ int decode_single_byte(const single_byte_table& table, const unsigned char* text
 }
 
 template <typename Sink>
-int encode_single_byte(const single_byte_table& table, const utf16_unit* text, int length,
-                       Sink& sink) {
+int encode_single_byte(const code_set& entry, const utf16_unit* text, int length, Sink& sink) {
+  const single_byte_table& table = *entry.table;
+  ascii_skipper<utf16_unit> ascii;
   for (int i = 0; i < length; ++i) {
+    if (entry.ascii_compatible && text[i] < ascii_limit) {
+      // The run's last character stays behind: a mark may follow it.
+      const int step = ascii.run_at(text, i, length) - 1;
+      if (step > 0) {
+        if (!sink.put_run(text + i, step)) return fail(error_insufficient_buffer);
+        i += step;
+      }
+    }
     unsigned character = text[i];
     if (starts_pair(text, i, length)) {
       ++i;
@@ -693,7 +757,7 @@ int decode(const unsigned char* text, int length, Sink& sink) {
   if (entry == nullptr) return decode_with_iconv(name, text, length, sink);
   switch (entry->kind) {
     case code_set_kind::single_byte:
-      return decode_single_byte(*entry->table, text, length, sink);
+      return decode_single_byte(*entry, text, length, sink);
     case code_set_kind::multi_byte:
       if (entry->ascii_compatible && is_ascii(text, length)) return copy_ascii(text, length, sink);
       return decode_with_iconv(name, text, length, sink);
@@ -711,7 +775,7 @@ int encode(const utf16_unit* text, int length, Sink& sink) {
   if (entry == nullptr) return encode_with_iconv(name, text, length, sink);
   switch (entry->kind) {
     case code_set_kind::single_byte:
-      return encode_single_byte(*entry->table, text, length, sink);
+      return encode_single_byte(*entry, text, length, sink);
     case code_set_kind::multi_byte:
       if (entry->ascii_compatible && is_ascii(text, length)) return copy_ascii(text, length, sink);
       return encode_with_iconv(name, text, length, sink);
