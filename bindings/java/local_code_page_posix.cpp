@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -102,41 +104,22 @@ constexpr unsigned composing_second_floor = smallest_composing_second();
 
 // The canonical composite of first followed by second, or 0.
 unsigned compose(unsigned first, unsigned second) {
-  size_t low = 0;
-  size_t high = sizeof canonical_compositions / sizeof canonical_compositions[0];
-  while (low < high) {
-    const size_t middle = low + (high - low) / 2;
-    const canonical_composition& entry = canonical_compositions[middle];
-    if (entry.first < first || (entry.first == first && entry.second < second)) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  if (low < sizeof canonical_compositions / sizeof canonical_compositions[0] &&
-      canonical_compositions[low].first == first && canonical_compositions[low].second == second) {
-    return canonical_compositions[low].composite;
-  }
-  return 0;
+  const canonical_composition* const end = std::end(canonical_compositions);
+  const canonical_composition* const found = std::lower_bound(
+      std::begin(canonical_compositions), end, canonical_composition{uint16_t(first), uint16_t(second), 0},
+      [](const canonical_composition& a, const canonical_composition& b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+      });
+  return found != end && found->first == first && found->second == second ? found->composite : 0;
 }
 
-// What character stands in for character when a code page lacks it, or 0.
+// What stands in for character when a code page lacks it, or 0.
 unsigned best_fit(unsigned character) {
-  size_t low = 0;
-  size_t high = sizeof best_fit_bases / sizeof best_fit_bases[0];
-  while (low < high) {
-    const size_t middle = low + (high - low) / 2;
-    if (best_fit_bases[middle].character < character) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  if (low < sizeof best_fit_bases / sizeof best_fit_bases[0] &&
-      best_fit_bases[low].character == character) {
-    return best_fit_bases[low].base;
-  }
-  return 0;
+  const best_fit_base* const end = std::end(best_fit_bases);
+  const best_fit_base* const found =
+      std::lower_bound(std::begin(best_fit_bases), end, character,
+                       [](const best_fit_base& entry, unsigned key) { return entry.character < key; });
+  return found != end && found->character == character ? found->base : 0;
 }
 
 // Output of the Win32 calls when asked only for the count.
@@ -241,8 +224,9 @@ int copy_ascii(const Unit* text, int length, Sink& sink) {
   return sink.count();
 }
 
-// Well-formed UTF-8 to UTF-16; each maximal invalid subsequence becomes one
-// U+FFFD, as the Windows decoder does.
+// Well-formed UTF-8 to UTF-16; each maximal invalid subsequence (a lead byte
+// and the continuations that fit it so far, or a stray byte) becomes one
+// U+FFFD, as Unicode recommends.
 template <typename Sink>
 int decode_utf8(const unsigned char* text, int length, Sink& sink) {
   ascii_skipper<unsigned char> ascii;
@@ -279,16 +263,16 @@ int decode_utf8(const unsigned char* text, int length, Sink& sink) {
       ++i;
       continue;
     }
+    // The second byte has a range of its own; the rest are continuations.
     int next = i + 1;
-    bool complete = next < length && text[next] >= second_low && text[next] <= second_high;
-    for (int k = 0; complete && k < trailing; ++k, ++next) {
-      if (k > 0 && (next >= length || (text[next] & continuation_mask) != continuation_bits)) {
-        complete = false;
-        break;
-      }
-      code_point = (code_point << continuation_shift) | (text[next] & continuation_payload);
+    int missing = trailing;
+    if (next < length && text[next] >= second_low && text[next] <= second_high) {
+      do {
+        code_point = (code_point << continuation_shift) | (text[next++] & continuation_payload);
+      } while (--missing > 0 && next < length &&
+               (text[next] & continuation_mask) == continuation_bits);
     }
-    if (!complete) {
+    if (missing > 0) {
       if (!sink.put(replacement_character)) return fail(error_insufficient_buffer);
       i = next;
       continue;
@@ -386,6 +370,22 @@ void write_unit(unsigned char* bytes, unsigned unit) {
   bytes[1] = static_cast<unsigned char>(unit >> bits_per_byte);
 }
 
+// An iconv conversion descriptor that closes itself.
+class iconv_session {
+ public:
+  iconv_session(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~iconv_session() {
+    if (is_open()) iconv_close(cd_);
+  }
+  iconv_session(const iconv_session&) = delete;
+  iconv_session& operator=(const iconv_session&) = delete;
+  bool is_open() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
 // Converts one whole input with iconv; the number of output bytes, or
 // no_conversion with errno set. Leaves cd in its initial state.
 size_t convert_once(iconv_t cd, const void* input, size_t input_bytes, unsigned char* output,
@@ -463,26 +463,22 @@ bool describe_code_set(code_set& entry) {
   entry.kind = code_set_kind::unconvertible;
   entry.ascii_compatible = false;
   entry.table = nullptr;
-  const iconv_t to_utf16 = iconv_open(iconv_utf16_name, entry.name);
-  const iconv_t from_utf16 = iconv_open(entry.name, iconv_utf16_name);
-  bool described = true;
-  if (to_utf16 != reinterpret_cast<iconv_t>(-1) && from_utf16 != reinterpret_cast<iconv_t>(-1)) {
-    single_byte_table* table = static_cast<single_byte_table*>(malloc(sizeof(single_byte_table)));
-    if (table == nullptr) {
-      described = false;
-    } else if (tabulate_single_byte(to_utf16, *table)) {
-      entry.kind = code_set_kind::single_byte;
-      entry.ascii_compatible = single_byte_ascii_compatible(*table);
-      entry.table = table;
-    } else {
-      free(table);
-      entry.kind = code_set_kind::multi_byte;
-      entry.ascii_compatible = multi_byte_ascii_compatible(to_utf16, from_utf16);
-    }
+  const iconv_session to_utf16(iconv_utf16_name, entry.name);
+  const iconv_session from_utf16(entry.name, iconv_utf16_name);
+  if (!to_utf16.is_open() || !from_utf16.is_open()) return true;
+
+  single_byte_table* table = static_cast<single_byte_table*>(malloc(sizeof(single_byte_table)));
+  if (table == nullptr) return false;
+  if (tabulate_single_byte(to_utf16.get(), *table)) {
+    entry.kind = code_set_kind::single_byte;
+    entry.ascii_compatible = single_byte_ascii_compatible(*table);
+    entry.table = table;
+  } else {
+    free(table);
+    entry.kind = code_set_kind::multi_byte;
+    entry.ascii_compatible = multi_byte_ascii_compatible(to_utf16.get(), from_utf16.get());
   }
-  if (to_utf16 != reinterpret_cast<iconv_t>(-1)) iconv_close(to_utf16);
-  if (from_utf16 != reinterpret_cast<iconv_t>(-1)) iconv_close(from_utf16);
-  return described;
+  return true;
 }
 
 // The registered description of a code set, registering it on first use;
@@ -518,7 +514,7 @@ const code_set* lookup_code_set(const char* name) {
 
 template <typename Sink>
 int decode_single_byte(const code_set& entry, const unsigned char* text, int length, Sink& sink) {
-  if (Sink::counts_only) return length;  // one unit for every byte
+  if constexpr (Sink::counts_only) return length;  // one unit for every byte
   const single_byte_table& table = *entry.table;
   for (int i = 0; i < length; ++i) {
     if (!sink.put(table.to_utf16[text[i]])) return fail(error_insufficient_buffer);
@@ -556,22 +552,6 @@ int encode_single_byte(const code_set& entry, const utf16_unit* text, int length
   }
   return sink.count();
 }
-
-// An iconv conversion for one call; closes itself.
-class iconv_session {
- public:
-  iconv_session(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~iconv_session() {
-    if (is_open()) iconv_close(cd_);
-  }
-  iconv_session(const iconv_session&) = delete;
-  iconv_session& operator=(const iconv_session&) = delete;
-  bool is_open() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
 
 template <typename Sink>
 bool put_units(const unsigned char* bytes, size_t byte_count, Sink& sink) {
@@ -632,7 +612,7 @@ class iconv_encoder {
  public:
   iconv_encoder(iconv_t cd, Sink& sink) : cd_(cd), sink_(sink) {}
 
-  // False when the caller's buffer is full; error_ holds why otherwise.
+  // False on failure, with the reason in error().
   bool add(const utf16_unit* units, int count) {
     if (staged_ + static_cast<size_t>(count) > iconv_staging_units && !flush()) return false;
     for (int i = 0; i < count; ++i) write_unit(staging_ + (staged_++) * sizeof(utf16_unit), units[i]);
@@ -647,6 +627,7 @@ class iconv_encoder {
     return convert_once(cd_, unit, sizeof unit, probe, sizeof probe) != no_conversion;
   }
 
+  // Converts what is staged; false on failure, with the reason in error().
   bool flush() {
     char* in = reinterpret_cast<char*>(staging_);
     size_t in_left = staged_ * sizeof(utf16_unit);
@@ -736,6 +717,7 @@ int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int len
   return sink.count();
 }
 
+// UTF-8 under any of its spellings ("UTF-8", "utf8"), which needs no iconv.
 bool is_utf8_name(const char* name) {
   static const char utf8[] = "utf8";
   const char* expected = utf8;
