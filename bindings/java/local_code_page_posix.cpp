@@ -1,5 +1,3 @@
-#include "local_code_page.h"
-
 #include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -11,6 +9,8 @@
 #include <atomic>
 #include <iterator>
 #include <type_traits>
+
+#include "local_code_page.h"
 
 namespace {
 
@@ -105,20 +105,21 @@ constexpr unsigned composing_second_floor = smallest_composing_second();
 // The canonical composite of first followed by second, or 0.
 unsigned compose(unsigned first, unsigned second) {
   const canonical_composition* const end = std::end(canonical_compositions);
-  const canonical_composition* const found = std::lower_bound(
-      std::begin(canonical_compositions), end, canonical_composition{uint16_t(first), uint16_t(second), 0},
-      [](const canonical_composition& a, const canonical_composition& b) {
-        return a.first < b.first || (a.first == b.first && a.second < b.second);
-      });
+  const canonical_composition* const found =
+      std::lower_bound(std::begin(canonical_compositions), end,
+                       canonical_composition{uint16_t(first), uint16_t(second), 0},
+                       [](const canonical_composition& a, const canonical_composition& b) {
+                         return a.first < b.first || (a.first == b.first && a.second < b.second);
+                       });
   return found != end && found->first == first && found->second == second ? found->composite : 0;
 }
 
 // What stands in for character when a code page lacks it, or 0.
 unsigned best_fit(unsigned character) {
   const best_fit_base* const end = std::end(best_fit_bases);
-  const best_fit_base* const found =
-      std::lower_bound(std::begin(best_fit_bases), end, character,
-                       [](const best_fit_base& entry, unsigned key) { return entry.character < key; });
+  const best_fit_base* const found = std::lower_bound(
+      std::begin(best_fit_bases), end, character,
+      [](const best_fit_base& entry, unsigned key) { return entry.character < key; });
   return found != end && found->character == character ? found->base : 0;
 }
 
@@ -178,8 +179,8 @@ constexpr uint64_t non_ascii_bits_of_each_unit = 0xFF80FF80FF80FF80u;
 template <typename Unit>
 int ascii_words(const Unit* text, int length) {
   static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2, "bytes or UTF-16 units");
-  constexpr uint64_t non_ascii = sizeof(Unit) == 1 ? high_bit_of_each_byte
-                                                   : non_ascii_bits_of_each_unit;
+  constexpr uint64_t non_ascii =
+      sizeof(Unit) == 1 ? high_bit_of_each_byte : non_ascii_bits_of_each_unit;
   constexpr int per_word = static_cast<int>(sizeof(uint64_t) / sizeof(Unit));
   int i = 0;
   for (uint64_t word; i + per_word <= length; i += per_word) {
@@ -314,7 +315,8 @@ int encode_utf8(const utf16_unit* text, int length, Sink& sink) {
       room = sink.put(four_byte_lead_bits | (code_point >> (3 * continuation_shift))) &&
              sink.put(continuation_bits |
                       ((code_point >> (2 * continuation_shift)) & continuation_payload)) &&
-             sink.put(continuation_bits | ((code_point >> continuation_shift) & continuation_payload)) &&
+             sink.put(continuation_bits |
+                      ((code_point >> continuation_shift) & continuation_payload)) &&
              sink.put(continuation_bits | (code_point & continuation_payload));
     } else {
       if (is_surrogate(unit)) unit = replacement_character;
@@ -330,7 +332,7 @@ int encode_utf8(const utf16_unit* text, int length, Sink& sink) {
 // A single-byte code set, tabulated once with iconv and then only read.
 struct single_byte_table {
   utf16_unit to_utf16[byte_values];
-  unsigned char from_utf16[bmp_size];        // exact, best fit or '?'
+  unsigned char from_utf16[bmp_size];             // exact, best fit or '?'
   unsigned char exact[bmp_size / bits_per_byte];  // set where from_utf16 is the character itself
 };
 
@@ -345,7 +347,7 @@ struct code_set {
   const code_set* next;
   char name[longest_cached_code_set_name + 1];
   code_set_kind kind;
-  bool ascii_compatible;  // whole-ASCII text converts byte for unit both ways
+  bool ascii_compatible;           // whole-ASCII text converts byte for unit both ways
   const single_byte_table* table;  // for single_byte only
 };
 
@@ -448,8 +450,10 @@ bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16) {
   unsigned char ascii[ascii_limit];
   unsigned char units[ascii_limit * sizeof(utf16_unit)];
   unsigned char round_trip[ascii_limit];
-  for (unsigned byte = 0; byte < ascii_limit; ++byte) ascii[byte] = static_cast<unsigned char>(byte);
-  if (convert_once(to_utf16, ascii, sizeof ascii, units, sizeof units) != sizeof units) return false;
+  for (unsigned byte = 0; byte < ascii_limit; ++byte)
+    ascii[byte] = static_cast<unsigned char>(byte);
+  if (convert_once(to_utf16, ascii, sizeof ascii, units, sizeof units) != sizeof units)
+    return false;
   for (unsigned byte = 0; byte < ascii_limit; ++byte) {
     if (read_unit(units + byte * sizeof(utf16_unit)) != byte) return false;
   }
@@ -615,7 +619,8 @@ class iconv_encoder {
   // False on failure, with the reason in error().
   bool add(const utf16_unit* units, int count) {
     if (staged_ + static_cast<size_t>(count) > iconv_staging_units && !flush()) return false;
-    for (int i = 0; i < count; ++i) write_unit(staging_ + (staged_++) * sizeof(utf16_unit), units[i]);
+    for (int i = 0; i < count; ++i)
+      write_unit(staging_ + (staged_++) * sizeof(utf16_unit), units[i]);
     return true;
   }
 

@@ -105,9 +105,10 @@ utf16_unit* utf8_to_utf16(const char* text) {
       break;
     }
     if (step == 3) {
-      *out++ = static_cast<utf16_unit>(((lead & three_byte_lead_payload) << three_byte_lead_shift) |
-                                       ((bytes[i + 1] & continuation_payload) << continuation_shift) |
-                                       (bytes[i + 2] & continuation_payload));
+      *out++ =
+          static_cast<utf16_unit>(((lead & three_byte_lead_payload) << three_byte_lead_shift) |
+                                  ((bytes[i + 1] & continuation_payload) << continuation_shift) |
+                                  (bytes[i + 2] & continuation_payload));
     } else {
       *out++ = static_cast<utf16_unit>(((lead & two_byte_lead_payload) << continuation_shift) |
                                        (bytes[i + 1] & continuation_payload));

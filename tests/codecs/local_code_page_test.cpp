@@ -39,7 +39,9 @@ struct outgoing_case {
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
-void PrintTo(const outgoing_case& c, std::ostream* os) { *os << c.locale << " " << c.name; }
+void PrintTo(const outgoing_case& c, std::ostream* os) {
+  *os << c.locale << " " << c.name;
+}
 
 const outgoing_case outgoing_cases[] = {
     {utf8_locale, "empty", "", "", ""},
@@ -178,7 +180,9 @@ struct code_page_sample {
   unit_string units;
 };
 
-void PrintTo(const code_page_sample& c, std::ostream* os) { *os << c.locale << " " << hex_bytes(c.local); }
+void PrintTo(const code_page_sample& c, std::ostream* os) {
+  *os << c.locale << " " << hex_bytes(c.local);
+}
 
 // Long ASCII runs go through the word-at-a-time paths.
 const code_page_sample samples[] = {
