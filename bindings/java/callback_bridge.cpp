@@ -79,6 +79,9 @@ void leave_vm(const vm_thread& thread, jobject local) {
   }
 }
 
+// Each trampoline reads the guard once, its method ID before the class: a
+// registration stores the class first, so the method ID read brings the class
+// stored with or after it.
 void VX_CALL native_evt_callback(int code) {
   jmethodID method = evt_callback_id.load(std::memory_order_acquire);
   jclass cls = api_class.load(std::memory_order_acquire);
