@@ -9,6 +9,7 @@ packages=(
   junit5 libjna-java libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
   locales unicode-data gnuplot-nox valgrind linux-perf binutils file
+  libjline2-java
 )
 locales=(
   "en_US ISO-8859-1 en_US.ISO-8859-1"

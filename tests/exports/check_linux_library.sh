@@ -2,7 +2,7 @@
 # check_linux_library.sh LIBRARY EXPECTED_EXPORTS CLIENT_SONAME: the library
 # exports exactly the expected names and needs nothing at load time beyond
 # the C library (with its dynamic loader, which 32-bit thread-local storage
-# needs) and its own client library.
+# needs) and its own client library, and runs nothing at load or exit.
 set -u
 library=$1 expected=$2 client=$3
 status=0
@@ -20,6 +20,12 @@ fi
 runpath=$(readelf -d "$library" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
 if [ "$runpath" != '$ORIGIN' ]; then
   echo "$library has RUNPATH '$runpath', want \$ORIGIN so the client library beside it is found"
+  status=1
+fi
+# Nothing may run at load or exit: no static initialisers, no registered destructors.
+if nm "$library" | grep -q -e '_GLOBAL__sub_I' -e '__cxa_atexit'; then
+  echo "$library runs code at load or exit:"
+  nm "$library" | grep -e '_GLOBAL__sub_I' -e '__cxa_atexit'
   status=1
 fi
 [ $status = 0 ] && echo "$library: $(printf '%s\n' "$actual" | wc -l) exports as expected; needs $(echo $needed)"

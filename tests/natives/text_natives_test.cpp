@@ -1,0 +1,145 @@
+// The text natives when a conversion runs out of memory: the client never
+// gets an invalid pointer, nothing leaks, the Java bytes are released, and
+// the failure is not reported as success.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "bridge_state.h"
+#include "allocation_control.h"
+#include "fake_jni_env.h"
+#include "vaxo_api_wrapper_VAXOAPI.h"
+#include "vx_standin.h"
+
+namespace {
+
+constexpr jint conversion_failed = -1;
+constexpr jint client_code = 7;
+// More than any one call allocates; the scan stops once a call runs clean.
+constexpr int max_allocations_per_call = 32;
+
+class TextNativesUnderAllocationFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vxs_reset();
+    vxs_set_recording(0);  // the stand-in's own records would allocate
+  }
+  void TearDown() override { vxs_reset(); }
+
+  // Runs call with the n-th allocation failing, for n = 1, 2, ... until a
+  // call allocates fewer than n times, and hands verify whether this run
+  // hit the failure. Returns how many runs did. A first clean call lets the
+  // code page layer build what it keeps for the process.
+  int for_each_failing_allocation(const std::function<void()>& call, const std::function<void(bool)>& verify) {
+    call();
+    int failures = 0;
+    for (int n = 1; n <= max_allocations_per_call; ++n) {
+      SCOPED_TRACE("allocation " + std::to_string(n) + " failing");
+      bool failed;
+      {
+        allocation_watch watch(n);
+        call();
+        failed = watch.allocations() >= n;
+        EXPECT_EQ(0, watch.outstanding());
+      }
+      EXPECT_EQ(0, jni.borrowed);
+      verify(failed);
+      if (!failed) {
+        return failures;
+      }
+      ++failures;
+    }
+    ADD_FAILURE() << "a call allocated more than " << max_allocations_per_call << " times";
+    return failures;
+  }
+
+  fake_jni jni;
+  fake_string command{"run this"};
+};
+
+TEST_F(TextNativesUnderAllocationFailure, ExecReportsAFailedConversionWithoutCallingTheClient) {
+  vxs_script_result(vxs_fn_exec, client_code);
+  jint rc = 0;
+  int failures = for_each_failing_allocation(
+      [&] { rc = Java_vaxo_api_wrapper_VAXOAPI_exec(jni.env(), nullptr, jni.string(&command)); },
+      [&](bool failed) {
+        EXPECT_EQ(failed ? conversion_failed : client_code, rc);
+        EXPECT_EQ(rc, last_error.load());
+      });
+  EXPECT_GT(failures, 0) << "no allocation was ever failed: the test reaches nothing";
+}
+
+TEST_F(TextNativesUnderAllocationFailure, EvalAndFormatNeverReportAFailedConversionAsAnEmptyResult) {
+  const char result[] = "42";
+  for (vxs_function function : {vxs_fn_eval, vxs_fn_format}) {
+    SCOPED_TRACE(vxs_function_name(function));
+    vxs_script_text(function, result, 2);
+    jstring s = nullptr;
+    int failures = for_each_failing_allocation(
+        [&] {
+          jni.strings_made = 0;
+          s = function == vxs_fn_eval
+                  ? Java_vaxo_api_wrapper_VAXOAPI_eval(jni.env(), nullptr, jni.string(&command))
+                  : Java_vaxo_api_wrapper_VAXOAPI_format(jni.env(), nullptr, jni.string(&command));
+        },
+        [&](bool failed) {
+          if (failed) {
+            EXPECT_EQ(nullptr, s);
+            EXPECT_EQ(conversion_failed, last_error.load());
+          } else {
+            ASSERT_NE(nullptr, s);
+            EXPECT_EQ(1, jni.strings_made);
+            EXPECT_STREQ(result, jni.made);
+            EXPECT_EQ(0, last_error.load());
+          }
+        });
+    EXPECT_GT(failures, 0);
+  }
+}
+
+TEST_F(TextNativesUnderAllocationFailure, GetTitleGivesNullAndLeavesTheLastError) {
+  vxs_script_text(vxs_fn_get_title, "Overview", 8);
+  last_error.store(55);
+  jstring s = nullptr;
+  int failures = for_each_failing_allocation(
+      [&] {
+        jni.strings_made = 0;
+        s = Java_vaxo_api_wrapper_VAXOAPI_get_1title(jni.env(), nullptr, 1);
+      },
+      [&](bool failed) {
+        EXPECT_EQ(failed, s == nullptr);
+        EXPECT_EQ(failed ? 0 : 1, jni.strings_made);
+        EXPECT_EQ(55, last_error.load());
+      });
+  EXPECT_GT(failures, 0);
+}
+
+TEST(TextNativesNullArguments, ThrowNamingTheParameterAndCallNothing) {
+  fake_jni jni;
+  vxs_reset();
+  last_error.store(9);
+  struct {
+    const char* name;
+    std::function<void()> call;
+    const char* message;
+  } cases[] = {
+      {"exec", [&] { EXPECT_EQ(0, Java_vaxo_api_wrapper_VAXOAPI_exec(jni.env(), nullptr, nullptr)); }, "command == null"},
+      {"eval", [&] { EXPECT_EQ(nullptr, Java_vaxo_api_wrapper_VAXOAPI_eval(jni.env(), nullptr, nullptr)); }, "command == null"},
+      {"format", [&] { EXPECT_EQ(nullptr, Java_vaxo_api_wrapper_VAXOAPI_format(jni.env(), nullptr, nullptr)); }, "format == null"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    jni.thrown = 0;
+    c.call();
+    EXPECT_EQ(1, jni.thrown);
+    EXPECT_STREQ(c.message, jni.thrown_message);
+  }
+  for (int f = 0; f < vxs_function_count; ++f) {
+    EXPECT_EQ(0, vxs_calls(f)) << vxs_function_name(f);
+  }
+  EXPECT_EQ(9, last_error.load());
+}
+
+}  // namespace
