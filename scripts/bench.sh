@@ -7,8 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake --preset release
-cmake --build --preset release
+cmake --preset release >&2
+cmake --build --preset release >&2
 
 . build/release/benchmarks/bench_config.sh
 out=build/release/bench-results

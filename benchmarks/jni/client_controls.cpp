@@ -1,12 +1,9 @@
-// The stand-in client's controls the benchmarks need, and client threads
-// that deliver through whichever trampoline is registered with it.
+// The stand-in client's controls the benchmarks need, and its delivery
+// threads driven through whichever trampoline is registered with it.
 
 #include <jni.h>
 #include <time.h>
 
-#include <atomic>
-#include <cstring>
-#include <thread>
 #include <vector>
 
 #include "vaxo_bench_Client.h"
@@ -21,35 +18,6 @@ long long now_nanos() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<long long>(t.tv_sec) * nanos_per_second + t.tv_nsec;
-}
-
-struct delivery_run {
-  jint kind;
-  jint per_thread;
-  const char* message;
-  std::atomic<int> ready{0};
-  std::atomic<bool> go{false};
-};
-
-// One client thread: waits for the start, then delivers per_thread times
-// and reports how long that took on this thread.
-void deliver_on_this_thread(delivery_run* run, long long* elapsed) {
-  run->ready.fetch_add(1);
-  while (!run->go.load(std::memory_order_acquire)) {
-  }
-  long long start = now_nanos();
-  if (run->kind == message_delivery) {
-    vx_msg_callback callback = vxs_msg_callback();
-    for (jint i = 0; i < run->per_thread; ++i) {
-      callback(run->message);
-    }
-  } else {
-    vx_evt_callback callback = vxs_evt_callback();
-    for (jint i = 0; i < run->per_thread; ++i) {
-      callback(i);
-    }
-  }
-  *elapsed = now_nanos() - start;
 }
 
 }  // namespace
@@ -72,40 +40,23 @@ JNIEXPORT jboolean JNICALL Java_vaxo_bench_Client_scriptEvalResult(JNIEnv* env, 
   return vxs_script_text(vxs_fn_eval, copy.data(), length) == 0;
 }
 
-// Returns the wall time from the start of the first thread to the end of the
-// last; each thread's own time goes to thread_nanos. -1 when nothing is
-// registered to deliver to.
+// Returns the wall time from starting the stand-in's delivery threads to
+// having joined them all; -1 when not every delivery found a callback.
 JNIEXPORT jlong JNICALL Java_vaxo_bench_Client_deliver(
-    JNIEnv* env, jclass, jint kind, jint per_thread, jbyteArray message, jlongArray thread_nanos) {
-  if ((kind == message_delivery ? vxs_msg_callback() == nullptr : vxs_evt_callback() == nullptr)) {
-    return -1;
-  }
-  const jsize threads = env->GetArrayLength(thread_nanos);
+    JNIEnv* env, jclass, jint kind, jint threads, jint per_thread, jbyteArray message) {
   const jsize message_length = env->GetArrayLength(message);
   std::vector<char> text(static_cast<size_t>(message_length) + 1);
   env->GetByteArrayRegion(message, 0, message_length, reinterpret_cast<jbyte*>(text.data()));
+  const int what = kind == message_delivery ? vxs_run_messages : vxs_run_events;
 
-  delivery_run run;
-  run.kind = kind;
-  run.per_thread = per_thread;
-  run.message = text.data();
-  std::vector<long long> elapsed(static_cast<size_t>(threads));
-  std::vector<std::thread> workers;
-  for (jsize i = 0; i < threads; ++i) {
-    workers.emplace_back(deliver_on_this_thread, &run, &elapsed[static_cast<size_t>(i)]);
-  }
-  while (run.ready.load() < threads) {
-  }
   long long start = now_nanos();
-  run.go.store(true, std::memory_order_release);
-  for (std::thread& worker : workers) {
-    worker.join();
+  vxs_run* run = vxs_start_run(threads, per_thread, what, text.data(), 0);
+  if (run == nullptr) {
+    return -1;
   }
+  int delivered = vxs_finish_run(run);
   long long wall = now_nanos() - start;
-
-  std::vector<jlong> out(elapsed.begin(), elapsed.end());
-  env->SetLongArrayRegion(thread_nanos, 0, threads, out.data());
-  return wall;
+  return delivered == threads * per_thread ? wall : -1;
 }
 
 }

@@ -1,6 +1,6 @@
 package vaxo.bench;
 
-/** The stand-in client's controls, and client threads that deliver callbacks. */
+/** The stand-in client's controls, and its delivery threads. */
 final class Client {
     static final int MESSAGE = 0;
     static final int EVENT = 1;
@@ -21,10 +21,10 @@ final class Client {
     static native boolean scriptEvalResult(byte[] bytes);
 
     /**
-     * Starts threadNanos.length client threads that each deliver perThread
-     * messages (or events) through the registered trampoline, and returns the
-     * wall time of all of it; each thread's own time goes to threadNanos.
-     * -1 when no trampoline is registered.
+     * Has the stand-in's own threads deliver perThread messages (or events)
+     * each through the registered trampoline; returns the wall time from
+     * starting them to having joined them, or -1 when a delivery found no
+     * trampoline.
      */
-    static native long deliver(int kind, int perThread, byte[] message, long[] threadNanos);
+    static native long deliver(int kind, int threads, int perThread, byte[] message);
 }

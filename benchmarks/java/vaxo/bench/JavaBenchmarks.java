@@ -180,7 +180,9 @@ public final class JavaBenchmarks {
         }
     }
 
-    // Registers its trampoline, then times threads * n deliveries through it.
+    // Registers its trampoline, then times n deliveries on each of threads
+    // client threads: per delivery on one thread, and deliveries per second
+    // from all of them.
     private static Harness.Trial deliveries(int kind, int threads, IntSupplier register, LongAdder delivered) {
         byte[] message = MESSAGE_TEXT.getBytes(LOCAL);
         return n -> {
@@ -188,17 +190,12 @@ public final class JavaBenchmarks {
                 throw new IllegalStateException("registration failed");
             }
             long before = delivered.sum();
-            long[] threadNanos = new long[threads];
-            long wall = Client.deliver(kind, n, message, threadNanos);
+            long wall = Client.deliver(kind, threads, n, message);
             long arrived = delivered.sum() - before;
             if (wall <= 0 || arrived != (long) threads * n) {
                 throw new IllegalStateException(arrived + " of " + threads * n + " deliveries arrived");
             }
-            double busy = 0;
-            for (long t : threadNanos) {
-                busy += t;
-            }
-            return new double[] {busy / threads / n, threads * (double) n * 1e9 / wall};
+            return new double[] {wall / (double) n, threads * (double) n * 1e9 / wall};
         };
     }
 
