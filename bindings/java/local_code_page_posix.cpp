@@ -159,8 +159,11 @@ class writing_sink {
   template <typename Source>
   bool put_run(const Source* values, int length) {
     if (length > end_ - next_) return false;
-    for (int i = 0; i < length; ++i) next_[i] = static_cast<Unit>(values[i]);
-    next_ += length;
+    // A local pointer: through next_ itself, every store of a char could
+    // change next_, which would keep the loop from being vectorised.
+    Unit* const out = next_;
+    for (int i = 0; i < length; ++i) out[i] = static_cast<Unit>(values[i]);
+    next_ = out + length;
     return true;
   }
   int count() const { return static_cast<int>(next_ - buffer_); }
@@ -173,6 +176,7 @@ class writing_sink {
 
 constexpr uint64_t high_bit_of_each_byte = 0x8080808080808080u;
 constexpr uint64_t non_ascii_bits_of_each_unit = 0xFF80FF80FF80FF80u;
+constexpr int words_per_block = 4;
 
 // How many of the first length values lie in leading whole words of ASCII;
 // short runs are left to the per-character loops.
@@ -182,7 +186,18 @@ int ascii_words(const Unit* text, int length) {
   constexpr uint64_t non_ascii =
       sizeof(Unit) == 1 ? high_bit_of_each_byte : non_ascii_bits_of_each_unit;
   constexpr int per_word = static_cast<int>(sizeof(uint64_t) / sizeof(Unit));
+  constexpr int per_block = words_per_block * per_word;
   int i = 0;
+  // A block of words is tested at once, with no exit inside it.
+  for (; i + per_block <= length; i += per_block) {
+    uint64_t any = 0;
+    for (int k = 0; k < per_block; k += per_word) {
+      uint64_t word;
+      memcpy(&word, text + i + k, sizeof word);
+      any |= word;
+    }
+    if ((any & non_ascii) != 0) break;
+  }
   for (uint64_t word; i + per_word <= length; i += per_word) {
     memcpy(&word, text + i, sizeof word);
     if ((word & non_ascii) != 0) break;
@@ -772,8 +787,14 @@ int encode(const utf16_unit* text, int length, Sink& sink) {
   return fail(error_no_unicode_translation);
 }
 
+// Four units a step, each read only once the one before it was not the
+// terminator, so nothing past it is touched.
 int utf16_length(const utf16_unit* text) {
   int length = 0;
+  while (text[length] != 0 && text[length + 1] != 0 && text[length + 2] != 0 &&
+         text[length + 3] != 0) {
+    length += 4;
+  }
   while (text[length] != 0) ++length;
   return length;
 }

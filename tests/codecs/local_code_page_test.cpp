@@ -184,8 +184,17 @@ void PrintTo(const code_page_sample& c, std::ostream* os) {
   *os << c.locale << " " << hex_bytes(c.local);
 }
 
-// Long ASCII runs go through the word-at-a-time paths.
+// Long ASCII runs go through the word-at-a-time paths; the first two samples
+// have a character beyond ASCII inside a block of whole words.
 const code_page_sample samples[] = {
+    {utf8_locale,
+     "0123456789abcdefghijklmnopqrstuvwxyzABCD\xC3\xA9"
+     "EFGHIJKLMNOPQRSTUVWXYZ0123456789",
+     u"0123456789abcdefghijklmnopqrstuvwxyzABCD\u00E9EFGHIJKLMNOPQRSTUVWXYZ0123456789"},
+    {latin1_locale,
+     "0123456789abcdefghijklmnopqrstuvwxyzABCD\xE9"
+     "EFGHIJKLMNOPQRSTUVWXYZ0123456789",
+     u"0123456789abcdefghijklmnopqrstuvwxyzABCD\u00E9EFGHIJKLMNOPQRSTUVWXYZ0123456789"},
     {utf8_locale, "\xC3\xA9\xE4\xB8\xAD", u"\u00E9\u4E2D"},
     {utf8_locale, "0123456789abcdefghij\xC3\xA9", u"0123456789abcdefghij\u00E9"},
     {latin1_locale, "0123456789abcdefghij\xE9", u"0123456789abcdefghij\u00E9"},
