@@ -32,6 +32,7 @@ inline size_t sequence_length(unsigned lead) {
 
 constexpr uint64_t high_bit_of_each_byte = 0x8080808080808080u;
 constexpr size_t word_bytes = sizeof(uint64_t);
+constexpr size_t block_bytes = 4 * word_bytes;
 
 // Takes ASCII a word at a time. After a word that is not all ASCII, no word
 // is tried until the loop has passed it, so mixed text costs one test per
@@ -43,6 +44,16 @@ class ascii_words {
   size_t at(const unsigned char* text, size_t i, size_t length) {
     if (i < next_try_) return 0;
     size_t run = 0;
+    // A block of words is tested at once, with no exit inside it.
+    for (; run + block_bytes <= length - i; run += block_bytes) {
+      uint64_t any = 0;
+      for (size_t k = 0; k < block_bytes; k += word_bytes) {
+        uint64_t word;
+        memcpy(&word, text + i + run + k, word_bytes);
+        any |= word;
+      }
+      if ((any & high_bit_of_each_byte) != 0) break;
+    }
     for (uint64_t word; run + word_bytes <= length - i; run += word_bytes) {
       memcpy(&word, text + i + run, word_bytes);
       if ((word & high_bit_of_each_byte) != 0) break;
@@ -123,11 +134,22 @@ char* utf16_to_utf8(const utf16_unit* text) {
   static const utf16_unit empty_text[] = {0};
   const utf16_unit* const units = text != nullptr ? text : empty_text;
 
+  // The length first, four units a step without reading past the
+  // terminator; then loops without an exit, which the compiler vectorises.
   size_t length = 0;
-  size_t count = 0;
-  for (; units[length] != 0; ++length) {
-    const unsigned unit = units[length];
-    count += unit < one_byte_limit ? 1 : unit < two_byte_limit ? 2 : 3;
+  while (units[length] != 0 && units[length + 1] != 0 && units[length + 2] != 0 &&
+         units[length + 3] != 0) {
+    length += 4;
+  }
+  while (units[length] != 0) ++length;
+  unsigned all_bits = 0;
+  for (size_t i = 0; i < length; ++i) all_bits |= units[i];
+  size_t count = length;
+  if (all_bits >= one_byte_limit) {
+    for (size_t i = 0; i < length; ++i) {
+      const unsigned unit = units[i];
+      count += (unit >= one_byte_limit) + (unit >= two_byte_limit);
+    }
   }
 
   unsigned char* const bytes = static_cast<unsigned char*>(malloc(count + 1));

@@ -32,6 +32,11 @@ const decoding_case decoding_cases[] = {
     {"two_byte_lead_before_terminator", "A\xC3", {u'A', 0xFFFD}},
     {"three_byte_lead_before_terminator", "A\xE4", {u'A', 0xFFFD}},
     {"three_byte_lead_one_byte_short", "\xE4\xB8", {0xFFFD}},
+    // A character beyond ASCII inside a block of whole words of ASCII.
+    {"two_byte_inside_a_block_of_ascii",
+     "0123456789abcdefghijklmnopqrstuvwxyzABCD\xC3\xA9"
+     "EFGHIJKLMNOPQRSTUVWXYZ0123456789",
+     u"0123456789abcdefghijklmnopqrstuvwxyzABCD\u00E9EFGHIJKLMNOPQRSTUVWXYZ0123456789"},
 };
 
 class decoder_cases : public testing::TestWithParam<decoding_case> {};
@@ -86,6 +91,10 @@ const encoding_case encoding_cases[] = {
     {"surrogate_pair_unit_by_unit", {0xD83D, 0xDE00}, "\xED\xA0\xBD\xED\xB8\x80"},
     {"lone_low_surrogate", {0xDC00}, "\xED\xB0\x80"},
     {"largest_unit", {0xFFFF}, "\xEF\xBF\xBF"},
+    {"long_ascii", u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!",
+     "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!"},
+    {"long_ascii_then_cjk", u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\u4E2D",
+     "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\xE4\xB8\xAD"},
 };
 
 class encoder_cases : public testing::TestWithParam<encoding_case> {};
