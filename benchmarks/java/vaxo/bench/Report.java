@@ -21,8 +21,8 @@ import java.util.TreeMap;
 /**
  * Puts one benchmark run into one Markdown table: each figure the median of
  * its rounds with their min and max, each ratio against its target. Writes
- * the table to results.md, every sample to raw.tsv, and plot.png with
- * gnuplot.
+ * the table to results.md, every sample to raw.tsv, and has Plot draw
+ * plot.png.
  *
  * <p>Usage: Report OUT_DIR NATIVE_CSV JAVA_RAW... (the native CSV of Google
  * Benchmark, "-" when there is none).
@@ -31,7 +31,7 @@ public final class Report {
     private static final String NATIVE_RUNTIME = "native x86-64";
     private static final int[] CODEC_SIZES = {64, 2048, 1 << 20};
     // The order codec rows appear in; the native run itself is shuffled.
-    private static final List<String> CONVERTERS = Arrays.asList("utf8_to_utf16", "utf16_to_utf8", "utf8_to_local",
+    static final List<String> CONVERTERS = Arrays.asList("utf8_to_utf16", "utf16_to_utf8", "utf8_to_local",
             "local_to_utf8", "local_code_page_to_utf16", "utf16_to_local_code_page");
     private static final List<String> TEXTS = Arrays.asList("ASCII", "Latin-1", "CJK", "ASCII in UTF-8",
             "ASCII in ISO-8859-1", "Latin-1 in ISO-8859-1", "CJK in EUC-JP");
@@ -84,7 +84,7 @@ public final class Report {
         }
     }
 
-    private final Map<String, Series> series = new LinkedHashMap<>();
+    final Map<String, Series> series = new LinkedHashMap<>();
     private final List<String> notes = new ArrayList<>();
     private final List<String[]> rows = new ArrayList<>();
     private int targetsMet;
@@ -108,7 +108,7 @@ public final class Report {
         Files.write(out.resolve("results.md"), table.getBytes(StandardCharsets.UTF_8));
         PrintStream stdout = new PrintStream(System.out, true, "UTF-8");
         stdout.print(table);
-        report.plot(out, stdout);
+        Plot.draw(report.series.values(), out, stdout);
     }
 
     private static String key(String runtime, String group, String caseName, String subject, String metric) {
@@ -495,98 +495,7 @@ public final class Report {
         return String.format(Locale.ROOT, magnitude >= 100 ? "%.0f" : magnitude >= 10 ? "%.1f" : "%.2f", value);
     }
 
-    private static String size(int bytes) {
+    static String size(int bytes) {
         return bytes >= 1 << 20 ? (bytes >> 20) + " MiB" : bytes >= 1 << 10 ? (bytes >> 10) + " KiB" : bytes + " B";
-    }
-
-    // Left: eval's round trip against text length, per runtime and subject.
-    // Right: the codecs on ASCII against text length, next to iconv and memcpy.
-    private void plot(Path out, PrintStream stdout) throws IOException {
-        Path data = out.resolve("plot-data");
-        Files.createDirectories(data);
-        List<String> left = new ArrayList<>();
-        List<String> right = new ArrayList<>();
-        int file = 0;
-        Map<String, TreeMap<Integer, Double>> evalLines = new LinkedHashMap<>();
-        for (Series s : series.values()) {
-            if (s.group.equals("eval") && s.caseName.matches("(\\d+) B -> \\1 B")) {
-                int length = Integer.parseInt(s.caseName.substring(0, s.caseName.indexOf(' ')));
-                evalLines.computeIfAbsent(s.runtime + ", " + subjectName(s), k -> new TreeMap<>()).put(length, s.median());
-            }
-        }
-        for (Map.Entry<String, TreeMap<Integer, Double>> line : evalLines.entrySet()) {
-            Path f = data.resolve("series-" + (file++) + ".dat");
-            writePoints(f, line.getValue());
-            left.add(String.format("'%s' using 1:2 with linespoints title \"%s\"", f, line.getKey()));
-        }
-        Map<String, TreeMap<Integer, Double>> codecLines = new LinkedHashMap<>();
-        for (Series s : series.values()) {
-            if (!s.group.equals("codecs")) {
-                continue;
-            }
-            String[] parts = s.caseName.split(", ");
-            boolean asciiUtf8 = parts[1].equals("ASCII") || parts[1].equals("ASCII in UTF-8");
-            if (!asciiUtf8 && !parts[0].equals("memcpy")) {
-                continue;
-            }
-            int size = parseSize(parts[parts.length - 1]);
-            String name = parts[0].equals("memcpy") ? "memcpy" : parts[0] + " (" + s.subject + ")";
-            codecLines.computeIfAbsent(name, k -> new TreeMap<>()).put(size, s.median());
-        }
-        for (Map.Entry<String, TreeMap<Integer, Double>> line : codecLines.entrySet()) {
-            Path f = data.resolve("series-" + (file++) + ".dat");
-            writePoints(f, line.getValue());
-            String style = line.getKey().endsWith("(iconv)") ? "dashtype 2" : line.getKey().equals("memcpy") ? "linewidth 2" : "dashtype 1";
-            right.add(String.format("'%s' using 1:2 with linespoints %s title \"%s\"", f, style, line.getKey()));
-        }
-        if (left.isEmpty() && right.isEmpty()) {
-            return;
-        }
-        Path png = out.resolve("plot.png");
-        StringBuilder script = new StringBuilder();
-        script.append("set terminal pngcairo size 1800,800 font ',10'\n");
-        script.append("set output '").append(png).append("'\n");
-        script.append("set multiplot layout 1,2\n");
-        script.append("set logscale xy\nset grid\nset key top left\n");
-        script.append("set xlabel 'text length (bytes of UTF-8)'\nset ylabel 'time per call (ns)'\n");
-        if (!left.isEmpty()) {
-            script.append("set title 'eval round trip (command and result of that length)'\n");
-            script.append("plot ").append(String.join(", \\\n  ", left)).append('\n');
-        }
-        if (!right.isEmpty()) {
-            script.append("set title 'codecs on ASCII, local code page UTF-8'\n");
-            script.append("plot ").append(String.join(", \\\n  ", right)).append('\n');
-        }
-        script.append("unset multiplot\n");
-        Path gp = out.resolve("plot.gp");
-        Files.write(gp, script.toString().getBytes(StandardCharsets.UTF_8));
-        try {
-            Process gnuplot = new ProcessBuilder("gnuplot", gp.toString()).inheritIO().start();
-            if (gnuplot.waitFor() == 0) {
-                stdout.println("Plot: " + png);
-            } else {
-                stdout.println("gnuplot failed on " + gp);
-            }
-        } catch (IOException | InterruptedException e) {
-            stdout.println("No plot: gnuplot did not run (" + e.getMessage() + "); its script is " + gp);
-        }
-    }
-
-    private static String subjectName(Series s) {
-        return s.subject.equals("floor") ? "JNI floor" : s.subject;
-    }
-
-    private static int parseSize(String text) {
-        String[] f = text.split(" ");
-        int n = Integer.parseInt(f[0]);
-        return f[1].equals("MiB") ? n << 20 : f[1].equals("KiB") ? n << 10 : n;
-    }
-
-    private static void writePoints(Path file, TreeMap<Integer, Double> points) throws IOException {
-        StringBuilder text = new StringBuilder();
-        for (Map.Entry<Integer, Double> p : points.entrySet()) {
-            text.append(p.getKey()).append(' ').append(String.format(Locale.ROOT, "%.6g", p.getValue())).append('\n');
-        }
-        Files.write(file, text.toString().getBytes(StandardCharsets.UTF_8));
     }
 }
