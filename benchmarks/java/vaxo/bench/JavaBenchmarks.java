@@ -110,10 +110,11 @@ public final class JavaBenchmarks {
         }
     }
 
+    // The reason on one line, without the class path JNA appends to it.
     private static String firstLine(Throwable t) {
         String text = String.valueOf(t);
         int end = text.indexOf('\n');
-        return end < 0 ? text : text.substring(0, end);
+        return (end < 0 ? text : text.substring(0, end)).replaceFirst(" in resource path \\(.*\\)$", "");
     }
 
     private void forwarding() {
