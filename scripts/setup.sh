@@ -8,7 +8,9 @@ packages=(
   openjdk-17-jdk-headless openjdk-17-jdk-headless:i386
   junit5 libjna-java libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
-  locales unicode-data gnuplot-nox valgrind binutils file lld
+  locales unicode-data gnuplot-nox valgrind binutils file
+  libjline2-java
+  lld
 )
 locales=(
   "en_US ISO-8859-1 en_US.ISO-8859-1"

@@ -2,8 +2,16 @@
 // the plausible default behaviour documented in vx_standin.h.
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
 
 #include "records.h"
 #include "vx_standin.h"
@@ -13,6 +21,9 @@ namespace {
 constexpr int version_major = 2;
 constexpr int version_minor = 7;
 constexpr int title_count = 3;
+// What unscripted exec answers for "signal" without a number, or when no
+// delivery thread could start.
+constexpr int exec_convention_failed = 1;
 
 std::atomic<int> client_initialized{0};
 std::atomic<int> server_started{0};
@@ -43,6 +54,103 @@ void copy_result(const char* text, char* result) {
   }
   std::memcpy(result, text, length);
   result[length] = '\0';
+}
+
+// One message (text non-null) or one event, handed to a new thread.
+struct pending_delivery {
+  char* text;
+  int code;
+};
+
+void deliver_and_free(pending_delivery* delivery) {
+  if (delivery->text != nullptr) {
+    vxs_deliver_message_now(delivery->text);
+  } else {
+    vxs_deliver_event_now(delivery->code);
+  }
+  std::free(delivery->text);
+  std::free(delivery);
+}
+
+#ifdef _WIN32
+DWORD WINAPI delivery_thread(LPVOID delivery) {
+  deliver_and_free(static_cast<pending_delivery*>(delivery));
+  return 0;
+}
+
+bool start_delivery_thread(pending_delivery* delivery) {
+  HANDLE thread = CreateThread(nullptr, 0, delivery_thread, delivery, 0, nullptr);
+  if (thread == nullptr) {
+    return false;
+  }
+  CloseHandle(thread);
+  return true;
+}
+#else
+void* delivery_thread(void* delivery) {
+  deliver_and_free(static_cast<pending_delivery*>(delivery));
+  return nullptr;
+}
+
+bool start_delivery_thread(pending_delivery* delivery) {
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, delivery_thread, delivery) != 0) {
+    return false;
+  }
+  pthread_detach(thread);
+  return true;
+}
+#endif
+
+// Takes ownership of text (malloc'd, or null for an event).
+int deliver_from_new_thread(char* text, int code) {
+  pending_delivery* delivery = static_cast<pending_delivery*>(std::malloc(sizeof(pending_delivery)));
+  if (delivery == nullptr) {
+    std::free(text);
+    return exec_convention_failed;
+  }
+  delivery->text = text;
+  delivery->code = code;
+  if (!start_delivery_thread(delivery)) {
+    std::free(text);
+    std::free(delivery);
+    return exec_convention_failed;
+  }
+  return 0;
+}
+
+// Scripted, both probes give the scripted value, which differs from one of the fallbacks.
+bool result_scripted(vxs_function function) {
+  return scripted_result(function, 0) != 0 || scripted_result(function, 1) != 1;
+}
+
+// The unscripted exec's "say TEXT" and "signal N"; every other command just succeeds.
+int exec_convention(const char* command) {
+  static const char say_word[] = "say ";
+  static const char signal_word[] = "signal ";
+  if (command == nullptr) {
+    return 0;
+  }
+  if (std::strncmp(command, say_word, sizeof say_word - 1) == 0) {
+    const char* text = command + sizeof say_word - 1;
+    size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) {
+      return exec_convention_failed;
+    }
+    std::memcpy(copy, text, length + 1);
+    return deliver_from_new_thread(copy, 0);
+  }
+  if (std::strncmp(command, signal_word, sizeof signal_word - 1) == 0) {
+    const char* number = command + sizeof signal_word - 1;
+    char* end = nullptr;
+    long code = std::strtol(number, &end, 10);
+    if (end == number || *end != '\0' || code < INT_MIN || code > INT_MAX) {
+      return exec_convention_failed;
+    }
+    return deliver_from_new_thread(nullptr, static_cast<int>(code));
+  }
+  return 0;
 }
 
 int eval_or_format(vxs_function function, const char* command, char* result) {
@@ -123,7 +231,13 @@ int VX_CALL vx_pingServer(const char* host, int port, int timeout) {
 int VX_CALL vx_setDestHost(const char* host) { return answer_host(vxs_fn_setDestHost, host, nullptr, 0, 0); }
 int VX_CALL vx_setSrcHost(const char* host) { return answer_host(vxs_fn_setSrcHost, host, nullptr, 0, 0); }
 
-int VX_CALL vx_exec(const char* command) { return answer_host(vxs_fn_exec, command, nullptr, 0, 0); }
+int VX_CALL vx_exec(const char* command) {
+  record_call(vxs_fn_exec, nullptr, 0, command);
+  if (result_scripted(vxs_fn_exec)) {
+    return scripted_result(vxs_fn_exec, 0);
+  }
+  return exec_convention(command);
+}
 
 int VX_CALL vx_eval(const char* command, char* result) {
   return eval_or_format(vxs_fn_eval, command, result);

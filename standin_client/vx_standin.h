@@ -16,7 +16,12 @@
 //   vx_pingServer(host, ...)                 1 for a non-empty host, else 0
 //   vx_add_event_listener                    a new listener id (1, 2, ...)
 //   vx_remove_event_listener                 0
-//   vx_exec                                  0
+//   vx_exec                                  0, and two commands deliver from a new
+//                                            thread without waiting for it:
+//       "say TEXT"      TEXT, the bytes after "say ", as a message
+//       "signal N"      event N (decimal); 1 and no delivery when N is not a number
+//                                            nothing arrives while no callback is
+//                                            registered; a scripted result turns both off
 //   vx_eval, vx_format                       0, the command's own bytes as the result
 //   vx_register_msg/evt_callback             0, the callback kept for deliveries
 //

@@ -1,13 +1,36 @@
 #include "local_code_page.h"
 
+#include <errno.h>
+#include <iconv.h>
 #include <langinfo.h>
+#include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
+
+#include <atomic>
+#include <type_traits>
 
 namespace {
 
+struct canonical_composition {
+  uint16_t first;
+  uint16_t second;
+  uint16_t composite;
+};
+
+struct best_fit_base {
+  uint16_t character;
+  uint16_t base;
+};
+
+#include "canonical_compositions.inc"
+
 constexpr unsigned ascii_limit = 0x80;
+constexpr unsigned byte_values = 0x100;
+constexpr unsigned bmp_size = 0x10000;
+constexpr unsigned bits_per_byte = 8;
 constexpr utf16_unit replacement_character = 0xFFFD;
-constexpr char default_character = '?';
+constexpr unsigned char default_character = '?';
 constexpr unsigned high_surrogate_first = 0xD800;
 constexpr unsigned low_surrogate_first = 0xDC00;
 constexpr unsigned surrogate_end = 0xE000;
@@ -22,6 +45,29 @@ constexpr unsigned two_byte_limit = 0x800;
 constexpr unsigned two_byte_lead_bits = 0xC0;
 constexpr unsigned three_byte_lead_bits = 0xE0;
 constexpr unsigned four_byte_lead_bits = 0xF0;
+constexpr unsigned smallest_two_byte_lead = 0xC2;
+constexpr unsigned largest_two_byte_lead = 0xDF;
+constexpr unsigned largest_four_byte_lead = 0xF4;
+constexpr unsigned two_byte_lead_payload = 0x1F;
+constexpr unsigned three_byte_lead_payload = 0x0F;
+constexpr unsigned four_byte_lead_payload = 0x07;
+constexpr unsigned largest_continuation = 0xBF;
+constexpr unsigned three_byte_overlong_lead = 0xE0;
+constexpr unsigned three_byte_overlong_limit = 0xA0;
+constexpr unsigned surrogate_lead = 0xED;
+constexpr unsigned surrogate_second_limit = 0x9F;
+constexpr unsigned four_byte_overlong_lead = 0xF0;
+constexpr unsigned four_byte_overlong_limit = 0x90;
+constexpr unsigned largest_second_after_f4 = 0x8F;
+
+// iconv's name for the units we exchange; little-endian bytes are assembled
+// by hand, so the host's byte order does not matter.
+constexpr const char* iconv_utf16_name = "UTF-16LE";
+constexpr size_t iconv_chunk_bytes = 512;
+constexpr size_t iconv_staging_units = 128;
+constexpr size_t iconv_probe_bytes = 16;
+constexpr size_t longest_cached_code_set_name = 63;
+constexpr size_t no_conversion = static_cast<size_t>(-1);
 
 thread_local long last_error = 0;
 
@@ -36,59 +82,122 @@ bool is_high_surrogate(unsigned unit) {
 
 bool is_low_surrogate(unsigned unit) { return unit >= low_surrogate_first && unit < surrogate_end; }
 
-// Collects output the way the Win32 calls do: with no buffer it only counts,
-// with one it refuses to run past its end.
-template <typename Unit>
-class output_sink {
- public:
-  output_sink(Unit* buffer, int capacity)
-      : next_(capacity == 0 ? nullptr : buffer),
-        end_(capacity == 0 ? nullptr : buffer + capacity) {}
+bool is_surrogate(unsigned unit) { return unit >= high_surrogate_first && unit < surrogate_end; }
 
-  // False when the buffer is full.
-  bool put(unsigned value) {
-    if (next_ == nullptr) {
-      ++counted_;
-      return true;
+// True when text[index] starts a surrogate pair that lies within length.
+bool starts_pair(const utf16_unit* text, int index, int length) {
+  return is_high_surrogate(text[index]) && index + 1 < length && is_low_surrogate(text[index + 1]);
+}
+
+constexpr unsigned smallest_composing_second() {
+  unsigned smallest = bmp_size;
+  for (const canonical_composition& entry : canonical_compositions) {
+    if (entry.second < smallest) smallest = entry.second;
+  }
+  return smallest;
+}
+
+// Below this no unit composes with the character before it.
+constexpr unsigned composing_second_floor = smallest_composing_second();
+
+// The canonical composite of first followed by second, or 0.
+unsigned compose(unsigned first, unsigned second) {
+  size_t low = 0;
+  size_t high = sizeof canonical_compositions / sizeof canonical_compositions[0];
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    const canonical_composition& entry = canonical_compositions[middle];
+    if (entry.first < first || (entry.first == first && entry.second < second)) {
+      low = middle + 1;
+    } else {
+      high = middle;
     }
+  }
+  if (low < sizeof canonical_compositions / sizeof canonical_compositions[0] &&
+      canonical_compositions[low].first == first && canonical_compositions[low].second == second) {
+    return canonical_compositions[low].composite;
+  }
+  return 0;
+}
+
+// What character stands in for character when a code page lacks it, or 0.
+unsigned best_fit(unsigned character) {
+  size_t low = 0;
+  size_t high = sizeof best_fit_bases / sizeof best_fit_bases[0];
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (best_fit_bases[middle].character < character) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low < sizeof best_fit_bases / sizeof best_fit_bases[0] &&
+      best_fit_bases[low].character == character) {
+    return best_fit_bases[low].base;
+  }
+  return 0;
+}
+
+// Output of the Win32 calls when asked only for the count.
+template <typename Unit>
+class counting_sink {
+ public:
+  bool put(unsigned) {
+    ++count_;
+    return true;
+  }
+  int count() const { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
+// Output into the caller's buffer; put is false once the buffer is full.
+template <typename Unit>
+class writing_sink {
+ public:
+  writing_sink(Unit* buffer, int capacity)
+      : buffer_(buffer), next_(buffer), end_(buffer + capacity) {}
+  bool put(unsigned value) {
     if (next_ == end_) return false;
     *next_++ = static_cast<Unit>(value);
     return true;
   }
-
-  int count(const Unit* buffer) const {
-    return next_ == nullptr ? counted_ : static_cast<int>(next_ - buffer);
-  }
+  int count() const { return static_cast<int>(next_ - buffer_); }
 
  private:
+  Unit* buffer_;
   Unit* next_;
   Unit* end_;
-  int counted_ = 0;
 };
 
-enum class code_set_kind { utf8, other };
-
-// Code set names compared without case or punctuation: "UTF-8" and "utf8".
-bool same_code_set_name(const char* name, const char* expected) {
-  for (;; ++name) {
-    unsigned char c = static_cast<unsigned char>(*name);
-    if (c == '-' || c == '_' || c == '.') continue;
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    if (c != static_cast<unsigned char>(*expected)) return false;
-    if (c == 0) return true;
-    ++expected;
+bool is_ascii(const unsigned char* text, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (text[i] >= ascii_limit) return false;
   }
+  return true;
 }
 
-code_set_kind current_code_set_kind() {
-  return same_code_set_name(nl_langinfo(CODESET), "utf8") ? code_set_kind::utf8
-                                                          : code_set_kind::other;
+bool is_ascii(const utf16_unit* text, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (text[i] >= ascii_limit) return false;
+  }
+  return true;
+}
+
+template <typename Sink, typename Unit>
+int copy_ascii(const Unit* text, int length, Sink& sink) {
+  for (int i = 0; i < length; ++i) {
+    if (!sink.put(text[i])) return fail(error_insufficient_buffer);
+  }
+  return sink.count();
 }
 
 // Well-formed UTF-8 to UTF-16; each maximal invalid subsequence becomes one
 // U+FFFD, as the Windows decoder does.
-int decode_utf8(const unsigned char* text, int length, utf16_unit* out, int capacity) {
-  output_sink<utf16_unit> sink(out, capacity);
+template <typename Sink>
+int decode_utf8(const unsigned char* text, int length, Sink& sink) {
   int i = 0;
   while (i < length) {
     const unsigned lead = text[i];
@@ -99,21 +208,21 @@ int decode_utf8(const unsigned char* text, int length, utf16_unit* out, int capa
     }
     int trailing;
     unsigned second_low = continuation_bits;
-    unsigned second_high = 0xBF;
+    unsigned second_high = largest_continuation;
     unsigned code_point;
-    if (lead >= 0xC2 && lead <= 0xDF) {
+    if (lead >= smallest_two_byte_lead && lead <= largest_two_byte_lead) {
       trailing = 1;
-      code_point = lead & 0x1F;
+      code_point = lead & two_byte_lead_payload;
     } else if (lead >= three_byte_lead_bits && lead < four_byte_lead_bits) {
       trailing = 2;
-      code_point = lead & 0x0F;
-      if (lead == 0xE0) second_low = 0xA0;  // overlong below
-      if (lead == 0xED) second_high = 0x9F;  // surrogates above
-    } else if (lead >= four_byte_lead_bits && lead <= 0xF4) {
+      code_point = lead & three_byte_lead_payload;
+      if (lead == three_byte_overlong_lead) second_low = three_byte_overlong_limit;
+      if (lead == surrogate_lead) second_high = surrogate_second_limit;
+    } else if (lead >= four_byte_lead_bits && lead <= largest_four_byte_lead) {
       trailing = 3;
-      code_point = lead & 0x07;
-      if (lead == 0xF0) second_low = 0x90;   // overlong below
-      if (lead == 0xF4) second_high = 0x8F;  // past U+10FFFF above
+      code_point = lead & four_byte_lead_payload;
+      if (lead == four_byte_overlong_lead) second_low = four_byte_overlong_limit;
+      if (lead == largest_four_byte_lead) second_high = largest_second_after_f4;
     } else {
       if (!sink.put(replacement_character)) return fail(error_insufficient_buffer);
       ++i;
@@ -144,13 +253,13 @@ int decode_utf8(const unsigned char* text, int length, utf16_unit* out, int capa
     }
     i = next;
   }
-  return sink.count(out);
+  return sink.count();
 }
 
 // UTF-16 to well-formed UTF-8: a surrogate pair becomes one four-byte
-// sequence, a lone surrogate U+FFFD. No composition, as on Windows.
-int encode_utf8(const utf16_unit* text, int length, char* out, int capacity) {
-  output_sink<char> sink(out, capacity);
+// sequence, a lone surrogate U+FFFD. Nothing is composed, as on Windows.
+template <typename Sink>
+int encode_utf8(const utf16_unit* text, int length, Sink& sink) {
   for (int i = 0; i < length; ++i) {
     unsigned unit = text[i];
     bool room;
@@ -159,7 +268,7 @@ int encode_utf8(const utf16_unit* text, int length, char* out, int capacity) {
     } else if (unit < two_byte_limit) {
       room = sink.put(two_byte_lead_bits | (unit >> continuation_shift)) &&
              sink.put(continuation_bits | (unit & continuation_payload));
-    } else if (is_high_surrogate(unit) && i + 1 < length && is_low_surrogate(text[i + 1])) {
+    } else if (starts_pair(text, i, length)) {
       const unsigned code_point = first_supplementary +
                                   ((unit - high_surrogate_first) << surrogate_payload_bits) +
                                   (text[i + 1] - low_surrogate_first);
@@ -170,38 +279,446 @@ int encode_utf8(const utf16_unit* text, int length, char* out, int capacity) {
              sink.put(continuation_bits | ((code_point >> continuation_shift) & continuation_payload)) &&
              sink.put(continuation_bits | (code_point & continuation_payload));
     } else {
-      if (unit >= high_surrogate_first && unit < surrogate_end) unit = replacement_character;
+      if (is_surrogate(unit)) unit = replacement_character;
       room = sink.put(three_byte_lead_bits | (unit >> (2 * continuation_shift))) &&
              sink.put(continuation_bits | ((unit >> continuation_shift) & continuation_payload)) &&
              sink.put(continuation_bits | (unit & continuation_payload));
     }
     if (!room) return fail(error_insufficient_buffer);
   }
-  return sink.count(out);
+  return sink.count();
 }
 
-// Any other code set, interim: ASCII passes, everything else is substituted.
-int decode_ascii(const unsigned char* text, int length, utf16_unit* out, int capacity) {
-  output_sink<utf16_unit> sink(out, capacity);
-  for (int i = 0; i < length; ++i) {
-    const unsigned byte = text[i];
-    if (!sink.put(byte < ascii_limit ? byte : replacement_character)) {
-      return fail(error_insufficient_buffer);
-    }
-  }
-  return sink.count(out);
+// A single-byte code set, tabulated once with iconv and then only read.
+struct single_byte_table {
+  utf16_unit to_utf16[byte_values];
+  unsigned char from_utf16[bmp_size];        // exact, best fit or '?'
+  unsigned char exact[bmp_size / bits_per_byte];  // set where from_utf16 is the character itself
+};
+
+bool has_exactly(const single_byte_table& table, unsigned unit) {
+  return (table.exact[unit / bits_per_byte] >> (unit % bits_per_byte)) & 1u;
 }
 
-int encode_ascii(const utf16_unit* text, int length, char* out, int capacity) {
-  output_sink<char> sink(out, capacity);
-  for (int i = 0; i < length; ++i) {
-    const unsigned unit = text[i];
-    if (is_high_surrogate(unit) && i + 1 < length && is_low_surrogate(text[i + 1])) ++i;
-    if (!sink.put(unit < ascii_limit ? unit : static_cast<unsigned>(default_character))) {
-      return fail(error_insufficient_buffer);
+enum class code_set_kind { single_byte, multi_byte, unconvertible };
+
+// One code set the process has met; published once, never changed or freed.
+struct code_set {
+  const code_set* next;
+  char name[longest_cached_code_set_name + 1];
+  code_set_kind kind;
+  bool ascii_compatible;  // whole-ASCII text converts byte for unit both ways
+  const single_byte_table* table;  // for single_byte only
+};
+
+static_assert(std::is_trivially_destructible<std::atomic<const code_set*>>::value,
+              "the registry must need no destructor at exit");
+std::atomic<const code_set*> known_code_sets{nullptr};
+
+const code_set* find_code_set(const code_set* first, const char* name) {
+  for (const code_set* entry = first; entry != nullptr; entry = entry->next) {
+    if (strcmp(entry->name, name) == 0) return entry;
+  }
+  return nullptr;
+}
+
+// Reads a little-endian UTF-16 unit from iconv's output.
+unsigned read_unit(const unsigned char* bytes) {
+  return bytes[0] | static_cast<unsigned>(bytes[1]) << bits_per_byte;
+}
+
+void write_unit(unsigned char* bytes, unsigned unit) {
+  bytes[0] = static_cast<unsigned char>(unit);
+  bytes[1] = static_cast<unsigned char>(unit >> bits_per_byte);
+}
+
+// Converts one whole input with iconv; the number of output bytes, or
+// no_conversion with errno set. Leaves cd in its initial state.
+size_t convert_once(iconv_t cd, const void* input, size_t input_bytes, unsigned char* output,
+                    size_t output_bytes) {
+  char* in = static_cast<char*>(const_cast<void*>(input));
+  char* out = reinterpret_cast<char*>(output);
+  size_t in_left = input_bytes;
+  size_t out_left = output_bytes;
+  size_t result = iconv(cd, &in, &in_left, &out, &out_left);
+  if (result != no_conversion) result = iconv(cd, nullptr, nullptr, &out, &out_left);
+  const int saved = errno;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  errno = saved;
+  if (result == no_conversion) return no_conversion;
+  return output_bytes - out_left;
+}
+
+// Tabulates a code set that turns out to be single-byte: false when some byte
+// starts a longer sequence or does not give exactly one unit.
+bool tabulate_single_byte(iconv_t to_utf16, single_byte_table& table) {
+  memset(table.exact, 0, sizeof table.exact);
+  for (unsigned byte = 0; byte < byte_values; ++byte) {
+    const unsigned char input = static_cast<unsigned char>(byte);
+    unsigned char output[iconv_probe_bytes];
+    const size_t produced = convert_once(to_utf16, &input, 1, output, sizeof output);
+    if (produced == no_conversion && errno == EILSEQ) {
+      table.to_utf16[byte] = replacement_character;
+      continue;
+    }
+    if (produced != sizeof(utf16_unit)) return false;
+    table.to_utf16[byte] = static_cast<utf16_unit>(read_unit(output));
+  }
+  for (unsigned byte = 0; byte < byte_values; ++byte) {
+    const unsigned unit = table.to_utf16[byte];
+    if (unit == replacement_character || has_exactly(table, unit)) continue;
+    table.from_utf16[unit] = static_cast<unsigned char>(byte);
+    table.exact[unit / bits_per_byte] |= static_cast<unsigned char>(1u << (unit % bits_per_byte));
+  }
+  for (unsigned unit = 0; unit < bmp_size; ++unit) {
+    if (has_exactly(table, unit)) continue;
+    table.from_utf16[unit] = default_character;
+    for (unsigned base = best_fit(unit); base != 0; base = best_fit(base)) {
+      if (has_exactly(table, base)) {
+        table.from_utf16[unit] = table.from_utf16[base];
+        break;
+      }
     }
   }
-  return sink.count(out);
+  return true;
+}
+
+bool single_byte_ascii_compatible(const single_byte_table& table) {
+  for (unsigned byte = 0; byte < ascii_limit; ++byte) {
+    if (table.to_utf16[byte] != byte || table.from_utf16[byte] != byte) return false;
+  }
+  return true;
+}
+
+bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16) {
+  unsigned char ascii[ascii_limit];
+  unsigned char units[ascii_limit * sizeof(utf16_unit)];
+  unsigned char round_trip[ascii_limit];
+  for (unsigned byte = 0; byte < ascii_limit; ++byte) ascii[byte] = static_cast<unsigned char>(byte);
+  if (convert_once(to_utf16, ascii, sizeof ascii, units, sizeof units) != sizeof units) return false;
+  for (unsigned byte = 0; byte < ascii_limit; ++byte) {
+    if (read_unit(units + byte * sizeof(utf16_unit)) != byte) return false;
+  }
+  return convert_once(from_utf16, units, sizeof units, round_trip, sizeof round_trip) ==
+             sizeof round_trip &&
+         memcmp(round_trip, ascii, sizeof ascii) == 0;
+}
+
+// Fills in what a code set is; false when out of memory.
+bool describe_code_set(code_set& entry) {
+  entry.kind = code_set_kind::unconvertible;
+  entry.ascii_compatible = false;
+  entry.table = nullptr;
+  const iconv_t to_utf16 = iconv_open(iconv_utf16_name, entry.name);
+  const iconv_t from_utf16 = iconv_open(entry.name, iconv_utf16_name);
+  bool described = true;
+  if (to_utf16 != reinterpret_cast<iconv_t>(-1) && from_utf16 != reinterpret_cast<iconv_t>(-1)) {
+    single_byte_table* table = static_cast<single_byte_table*>(malloc(sizeof(single_byte_table)));
+    if (table == nullptr) {
+      described = false;
+    } else if (tabulate_single_byte(to_utf16, *table)) {
+      entry.kind = code_set_kind::single_byte;
+      entry.ascii_compatible = single_byte_ascii_compatible(*table);
+      entry.table = table;
+    } else {
+      free(table);
+      entry.kind = code_set_kind::multi_byte;
+      entry.ascii_compatible = multi_byte_ascii_compatible(to_utf16, from_utf16);
+    }
+  }
+  if (to_utf16 != reinterpret_cast<iconv_t>(-1)) iconv_close(to_utf16);
+  if (from_utf16 != reinterpret_cast<iconv_t>(-1)) iconv_close(from_utf16);
+  return described;
+}
+
+// The registered description of a code set, registering it on first use;
+// null when it cannot be registered (out of memory, or a name too long).
+const code_set* lookup_code_set(const char* name) {
+  const code_set* first = known_code_sets.load(std::memory_order_acquire);
+  const code_set* found = find_code_set(first, name);
+  if (found != nullptr) return found;
+  if (strlen(name) > longest_cached_code_set_name) return nullptr;
+
+  code_set* entry = static_cast<code_set*>(malloc(sizeof(code_set)));
+  if (entry == nullptr) return nullptr;
+  strcpy(entry->name, name);
+  if (!describe_code_set(*entry)) {
+    free(entry);
+    return nullptr;
+  }
+  for (;;) {
+    entry->next = first;
+    if (known_code_sets.compare_exchange_weak(first, entry, std::memory_order_release,
+                                              std::memory_order_acquire)) {
+      return entry;
+    }
+    // Another thread registered first: use its entry if it is this code set.
+    found = find_code_set(first, name);
+    if (found != nullptr) {
+      free(const_cast<single_byte_table*>(entry->table));
+      free(entry);
+      return found;
+    }
+  }
+}
+
+template <typename Sink>
+int decode_single_byte(const single_byte_table& table, const unsigned char* text, int length,
+                       Sink& sink) {
+  for (int i = 0; i < length; ++i) {
+    if (!sink.put(table.to_utf16[text[i]])) return fail(error_insufficient_buffer);
+  }
+  return sink.count();
+}
+
+template <typename Sink>
+int encode_single_byte(const single_byte_table& table, const utf16_unit* text, int length,
+                       Sink& sink) {
+  for (int i = 0; i < length; ++i) {
+    unsigned character = text[i];
+    if (starts_pair(text, i, length)) {
+      ++i;
+      character = default_character;  // no code page of ours holds one
+    } else {
+      while (i + 1 < length && text[i + 1] >= composing_second_floor) {
+        const unsigned composite = compose(character, text[i + 1]);
+        if (composite == 0 || !has_exactly(table, composite)) break;
+        character = composite;
+        ++i;
+      }
+      character = table.from_utf16[character];
+    }
+    if (!sink.put(character)) return fail(error_insufficient_buffer);
+  }
+  return sink.count();
+}
+
+// An iconv conversion for one call; closes itself.
+class iconv_session {
+ public:
+  iconv_session(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~iconv_session() {
+    if (is_open()) iconv_close(cd_);
+  }
+  iconv_session(const iconv_session&) = delete;
+  iconv_session& operator=(const iconv_session&) = delete;
+  bool is_open() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+template <typename Sink>
+bool put_units(const unsigned char* bytes, size_t byte_count, Sink& sink) {
+  for (size_t i = 0; i + 1 < byte_count; i += sizeof(utf16_unit)) {
+    if (!sink.put(read_unit(bytes + i))) return false;
+  }
+  return true;
+}
+
+template <typename Sink>
+bool put_bytes(const unsigned char* bytes, size_t byte_count, Sink& sink) {
+  for (size_t i = 0; i < byte_count; ++i) {
+    if (!sink.put(bytes[i])) return false;
+  }
+  return true;
+}
+
+// Any code set, through iconv: an invalid byte becomes U+FFFD and decoding
+// resumes at the next byte; an incomplete sequence at the end becomes one.
+template <typename Sink>
+int decode_with_iconv(const char* code_set_name, const unsigned char* text, int length,
+                      Sink& sink) {
+  iconv_session session(iconv_utf16_name, code_set_name);
+  if (!session.is_open()) return fail(error_no_unicode_translation);
+  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(text));
+  size_t in_left = static_cast<size_t>(length);
+  unsigned char chunk[iconv_chunk_bytes];
+  while (in_left > 0) {
+    char* out = reinterpret_cast<char*>(chunk);
+    size_t out_left = sizeof chunk;
+    const size_t result = iconv(session.get(), &in, &in_left, &out, &out_left);
+    const int error = result == no_conversion ? errno : 0;
+    if (!put_units(chunk, sizeof chunk - out_left, sink)) return fail(error_insufficient_buffer);
+    if (error == 0 || error == E2BIG) continue;
+    if (error != EILSEQ && error != EINVAL) return fail(error_no_unicode_translation);
+    if (!sink.put(replacement_character)) return fail(error_insufficient_buffer);
+    if (error == EILSEQ) {
+      ++in;
+      --in_left;
+    } else {
+      in_left = 0;
+    }
+  }
+  char* out = reinterpret_cast<char*>(chunk);
+  size_t out_left = sizeof chunk;
+  if (iconv(session.get(), nullptr, nullptr, &out, &out_left) == no_conversion) {
+    return fail(error_no_unicode_translation);
+  }
+  if (!put_units(chunk, sizeof chunk - out_left, sink)) return fail(error_insufficient_buffer);
+  return sink.count();
+}
+
+// Encodes UTF-16 through iconv in batches; a character the code set lacks
+// becomes its best fit or '?'. Composition needs to ask the code set, so
+// candidates are tried one at a time.
+template <typename Sink>
+class iconv_encoder {
+ public:
+  iconv_encoder(iconv_t cd, Sink& sink) : cd_(cd), sink_(sink) {}
+
+  // False when the caller's buffer is full; error_ holds why otherwise.
+  bool add(const utf16_unit* units, int count) {
+    if (staged_ + static_cast<size_t>(count) > iconv_staging_units && !flush()) return false;
+    for (int i = 0; i < count; ++i) write_unit(staging_ + (staged_++) * sizeof(utf16_unit), units[i]);
+    return true;
+  }
+
+  // Whether the code set holds the character; call with nothing staged.
+  bool holds(unsigned character) {
+    unsigned char unit[sizeof(utf16_unit)];
+    unsigned char probe[iconv_probe_bytes];
+    write_unit(unit, character);
+    return convert_once(cd_, unit, sizeof unit, probe, sizeof probe) != no_conversion;
+  }
+
+  bool flush() {
+    char* in = reinterpret_cast<char*>(staging_);
+    size_t in_left = staged_ * sizeof(utf16_unit);
+    staged_ = 0;
+    while (in_left > 0) {
+      unsigned char chunk[iconv_chunk_bytes];
+      char* out = reinterpret_cast<char*>(chunk);
+      size_t out_left = sizeof chunk;
+      const size_t result = iconv(cd_, &in, &in_left, &out, &out_left);
+      const int error = result == no_conversion ? errno : 0;
+      if (!put_bytes(chunk, sizeof chunk - out_left, sink_)) return full();
+      if (error == E2BIG || error == 0) continue;
+      // A lone high surrogate at the end reads as incomplete: pairs are
+      // never split between batches.
+      if (error != EILSEQ && error != EINVAL) return failed(error_no_unicode_translation);
+      const unsigned char* bad = reinterpret_cast<const unsigned char*>(in);
+      const size_t bad_units = in_left >= 2 * sizeof(utf16_unit) &&
+                                       is_high_surrogate(read_unit(bad)) &&
+                                       is_low_surrogate(read_unit(bad + sizeof(utf16_unit)))
+                                   ? 2
+                                   : 1;
+      if (!substitute(bad_units == 1 ? read_unit(bad) : 0)) return false;
+      in += bad_units * sizeof(utf16_unit);
+      in_left -= bad_units * sizeof(utf16_unit);
+    }
+    unsigned char tail[iconv_probe_bytes];
+    char* out = reinterpret_cast<char*>(tail);
+    size_t out_left = sizeof tail;
+    if (iconv(cd_, nullptr, nullptr, &out, &out_left) == no_conversion) {
+      return failed(error_no_unicode_translation);
+    }
+    return put_bytes(tail, sizeof tail - out_left, sink_) || full();
+  }
+
+  long error() const { return error_; }
+
+ private:
+  // Writes the best fit for character (0 for one outside the BMP), or '?'.
+  bool substitute(unsigned character) {
+    for (unsigned base = character == 0 ? 0 : best_fit(character); base != 0;
+         base = best_fit(base)) {
+      unsigned char unit[sizeof(utf16_unit)];
+      unsigned char bytes[iconv_probe_bytes];
+      write_unit(unit, base);
+      const size_t produced = convert_once(cd_, unit, sizeof unit, bytes, sizeof bytes);
+      if (produced != no_conversion) return put_bytes(bytes, produced, sink_) || full();
+    }
+    return sink_.put(default_character) || full();
+  }
+
+  bool full() { return failed(error_insufficient_buffer); }
+  bool failed(long error) {
+    error_ = error;
+    return false;
+  }
+
+  iconv_t cd_;
+  Sink& sink_;
+  unsigned char staging_[iconv_staging_units * sizeof(utf16_unit)];
+  size_t staged_ = 0;
+  long error_ = error_insufficient_buffer;
+};
+
+template <typename Sink>
+int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int length, Sink& sink) {
+  iconv_session session(code_set_name, iconv_utf16_name);
+  if (!session.is_open()) return fail(error_no_unicode_translation);
+  iconv_encoder<Sink> encoder(session.get(), sink);
+  for (int i = 0; i < length; ++i) {
+    if (starts_pair(text, i, length)) {
+      if (!encoder.add(text + i, 2)) return fail(encoder.error());
+      ++i;
+      continue;
+    }
+    utf16_unit character = text[i];
+    while (i + 1 < length && text[i + 1] >= composing_second_floor) {
+      const unsigned composite = compose(character, text[i + 1]);
+      if (composite == 0) break;
+      if (!encoder.flush()) return fail(encoder.error());
+      if (!encoder.holds(composite)) break;
+      character = static_cast<utf16_unit>(composite);
+      ++i;
+    }
+    if (!encoder.add(&character, 1)) return fail(encoder.error());
+  }
+  if (!encoder.flush()) return fail(encoder.error());
+  return sink.count();
+}
+
+bool is_utf8_name(const char* name) {
+  static const char utf8[] = "utf8";
+  const char* expected = utf8;
+  for (;; ++name) {
+    unsigned char c = static_cast<unsigned char>(*name);
+    if (c == '-' || c == '_') continue;
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    if (c != static_cast<unsigned char>(*expected)) return false;
+    if (c == 0) return true;
+    ++expected;
+  }
+}
+
+template <typename Sink>
+int decode(const unsigned char* text, int length, Sink& sink) {
+  const char* name = nl_langinfo(CODESET);
+  if (is_utf8_name(name)) return decode_utf8(text, length, sink);
+  const code_set* entry = lookup_code_set(name);
+  if (entry == nullptr) return decode_with_iconv(name, text, length, sink);
+  switch (entry->kind) {
+    case code_set_kind::single_byte:
+      return decode_single_byte(*entry->table, text, length, sink);
+    case code_set_kind::multi_byte:
+      if (entry->ascii_compatible && is_ascii(text, length)) return copy_ascii(text, length, sink);
+      return decode_with_iconv(name, text, length, sink);
+    case code_set_kind::unconvertible:
+      break;
+  }
+  return fail(error_no_unicode_translation);
+}
+
+template <typename Sink>
+int encode(const utf16_unit* text, int length, Sink& sink) {
+  const char* name = nl_langinfo(CODESET);
+  if (is_utf8_name(name)) return encode_utf8(text, length, sink);
+  const code_set* entry = lookup_code_set(name);
+  if (entry == nullptr) return encode_with_iconv(name, text, length, sink);
+  switch (entry->kind) {
+    case code_set_kind::single_byte:
+      return encode_single_byte(*entry->table, text, length, sink);
+    case code_set_kind::multi_byte:
+      if (entry->ascii_compatible && is_ascii(text, length)) return copy_ascii(text, length, sink);
+      return encode_with_iconv(name, text, length, sink);
+    case code_set_kind::unconvertible:
+      break;
+  }
+  return fail(error_no_unicode_translation);
 }
 
 int utf16_length(const utf16_unit* text) {
@@ -210,29 +727,35 @@ int utf16_length(const utf16_unit* text) {
   return length;
 }
 
+template <typename Unit>
+bool valid_arguments(const void* text, int length, Unit* out, int capacity) {
+  return text != nullptr && length != 0 && length >= -1 && capacity >= 0 &&
+         (capacity == 0 || out != nullptr);
+}
+
 }  // namespace
 
 int local_code_page_to_utf16(const char* text, int length, utf16_unit* out, int capacity) {
-  if (text == nullptr || length == 0 || length < -1 || capacity < 0 ||
-      (capacity > 0 && out == nullptr)) {
-    return fail(error_invalid_parameter);
-  }
+  if (!valid_arguments(text, length, out, capacity)) return fail(error_invalid_parameter);
   if (length == -1) length = static_cast<int>(strlen(text)) + 1;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-  if (current_code_set_kind() == code_set_kind::utf8) {
-    return decode_utf8(bytes, length, out, capacity);
+  if (capacity == 0) {
+    counting_sink<utf16_unit> sink;
+    return decode(bytes, length, sink);
   }
-  return decode_ascii(bytes, length, out, capacity);
+  writing_sink<utf16_unit> sink(out, capacity);
+  return decode(bytes, length, sink);
 }
 
 int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int capacity) {
-  if (text == nullptr || length == 0 || length < -1 || capacity < 0 ||
-      (capacity > 0 && out == nullptr)) {
-    return fail(error_invalid_parameter);
-  }
+  if (!valid_arguments(text, length, out, capacity)) return fail(error_invalid_parameter);
   if (length == -1) length = utf16_length(text) + 1;
-  if (current_code_set_kind() == code_set_kind::utf8) return encode_utf8(text, length, out, capacity);
-  return encode_ascii(text, length, out, capacity);
+  if (capacity == 0) {
+    counting_sink<char> sink;
+    return encode(text, length, sink);
+  }
+  writing_sink<char> sink(out, capacity);
+  return encode(text, length, sink);
 }
 
 int local_text_length(const char* text) {

@@ -30,8 +30,10 @@ class TextNativesUnderAllocationFailure : public ::testing::Test {
 
   // Runs call with the n-th allocation failing, for n = 1, 2, ... until a
   // call allocates fewer than n times, and hands verify whether this run
-  // hit the failure. Returns how many runs did.
+  // hit the failure. Returns how many runs did. A first clean call lets the
+  // code page layer build what it keeps for the process.
   int for_each_failing_allocation(const std::function<void()>& call, const std::function<void(bool)>& verify) {
+    call();
     int failures = 0;
     for (int n = 1; n <= max_allocations_per_call; ++n) {
       SCOPED_TRACE("allocation " + std::to_string(n) + " failing");

@@ -1,0 +1,27 @@
+# What cmake --install and the CPack archive add to the jars, the libraries and
+# the launcher that their own folders install: the documents and, when the
+# Windows build has run, its DLLs.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/usage.md
+  DESTINATION share/doc/vaxo)
+
+# The Windows build leaves vx_java.dll with vx.dll (32-bit) and vx_java64.dll
+# with vx64.dll (64-bit). Whichever of them are in these folders when the
+# install runs go to windows/; without them there is no windows/ at all.
+set(VX_WINDOWS_DLL_DIRS ${PROJECT_BINARY_DIR}/windows CACHE STRING
+  "Folders where the Windows build leaves its DLLs, for cmake --install and CPack")
+install(CODE "
+  foreach(dir IN ITEMS ${VX_WINDOWS_DLL_DIRS})
+    foreach(dll vx_java.dll vx.dll vx_java64.dll vx64.dll)
+      if(EXISTS \"\${dir}/\${dll}\")
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/windows\" TYPE FILE FILES \"\${dir}/\${dll}\")
+      endif()
+    endforeach()
+  endforeach()")
+
+set(CPACK_GENERATOR TGZ)
+set(CPACK_PACKAGE_NAME vaxo-java-bridge)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "The Java class vaxo.api.wrapper.VAXOAPI, its bridge for 32- and 64-bit JVMs, and vxconsole")
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+include(CPack)

@@ -1,0 +1,62 @@
+#include "allocation_control.h"
+
+#include <cstddef>
+
+extern "C" {
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void __real_free(void* pointer);
+void* __wrap_malloc(size_t size);
+void* __wrap_calloc(size_t count, size_t size);
+void __wrap_free(void* pointer);
+}
+
+namespace {
+
+// Only the thread that armed the watch is counted.
+thread_local bool watching = false;
+thread_local int failing_call = 0;
+thread_local int calls = 0;
+thread_local int outstanding_blocks = 0;
+
+// True when this allocation is the one to fail.
+bool next_allocation_fails() {
+  if (!watching) return false;
+  ++calls;
+  return calls == failing_call;
+}
+
+void* counted(void* block) {
+  if (watching && block != nullptr) ++outstanding_blocks;
+  return block;
+}
+
+}  // namespace
+
+extern "C" void* __wrap_malloc(size_t size) {
+  if (next_allocation_fails()) return nullptr;
+  return counted(__real_malloc(size));
+}
+
+extern "C" void* __wrap_calloc(size_t count, size_t size) {
+  if (next_allocation_fails()) return nullptr;
+  return counted(__real_calloc(count, size));
+}
+
+extern "C" void __wrap_free(void* pointer) {
+  if (watching && pointer != nullptr) --outstanding_blocks;
+  __real_free(pointer);
+}
+
+allocation_watch::allocation_watch(int failing) {
+  failing_call = failing;
+  calls = 0;
+  outstanding_blocks = 0;
+  watching = true;
+}
+
+allocation_watch::~allocation_watch() { watching = false; }
+
+int allocation_watch::allocations() const { return calls; }
+
+int allocation_watch::outstanding() const { return outstanding_blocks; }

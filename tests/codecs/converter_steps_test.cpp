@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "allocation_control.h"
+#include "scripted_code_page.h"
+#include "test_support.h"
+#include "text_codecs.h"
+
+namespace {
+
+enum class out_state { untouched, null, set };
+
+struct step_case {
+  const char* name;
+  bool to_local;  // utf8_to_local, else local_to_utf8
+  int failing_call;
+  long failure_error;
+  int miscounted_call;
+  long stale_error;  // the layer's error before the call
+  int result;
+  out_state out;
+  const char* message;
+};
+
+// Names the case in gtest's messages instead of dumping its bytes.
+void PrintTo(const step_case& c, std::ostream* os) { *os << c.name; }
+
+const step_case step_cases[] = {
+    {"to_local_count_fails", true, 1, 1113, 0, 0, -1, out_state::untouched,
+     "Unicode translation error 1113\n"},
+    {"to_local_conversion_fails", true, 2, 122, 0, 0, -1, out_state::null,
+     "Unicode translation error 122\n"},
+    {"to_local_conversion_miscounts", true, 0, 0, 2, 87, -1, out_state::null,
+     "Unicode translation error 87\n"},
+    {"from_local_count_fails", false, 1, 87, 0, 0, -1, out_state::untouched, ""},
+    {"from_local_conversion_fails", false, 2, 122, 0, 0, -1, out_state::untouched, ""},
+    {"from_local_conversion_miscounts", false, 0, 0, 2, 0, -1, out_state::untouched, ""},
+    {"to_local_succeeds", true, 0, 0, 0, 0, 0, out_state::set, ""},
+    {"from_local_succeeds", false, 0, 0, 0, 0, 0, out_state::set, ""},
+};
+
+class converter_steps : public testing::TestWithParam<step_case> {
+ protected:
+  void SetUp() override { code_page_script_in_use() = code_page_script(); }
+};
+
+TEST_P(converter_steps, report_the_layers_failures) {
+  const step_case& c = GetParam();
+  code_page_script& script = code_page_script_in_use();
+  script.failing_call = c.failing_call;
+  script.failure_error = c.failure_error;
+  script.miscounted_call = c.miscounted_call;
+  script.last_error = c.stale_error;
+
+  const exact_text text("abc");
+  char* out = untouched;
+  int result;
+  int outstanding;
+  std::string message;
+  {
+    stderr_capture capture;
+    allocation_watch watch(0);
+    result = c.to_local ? utf8_to_local(text.get(), &out) : local_to_utf8(text.get(), &out);
+    message = capture.finish();
+    if (out != nullptr && out != untouched) {
+      EXPECT_STREQ(out, "abc");
+      free(out);
+    }
+    outstanding = watch.outstanding();
+  }
+  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(message, c.message);
+  EXPECT_EQ(outstanding, 0) << "a buffer was not freed";
+  switch (c.out) {
+    case out_state::untouched:
+      EXPECT_EQ(out, untouched);
+      break;
+    case out_state::null:
+      EXPECT_EQ(out, nullptr);
+      break;
+    case out_state::set:
+      EXPECT_NE(out, nullptr);
+      EXPECT_NE(out, untouched);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(converters, converter_steps, testing::ValuesIn(step_cases),
+                         [](const testing::TestParamInfo<step_case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(converter_steps, to_local_asks_with_length_minus_one_then_for_the_count) {
+  code_page_script_in_use() = code_page_script();
+  char* out = nullptr;
+  ASSERT_EQ(utf8_to_local("abc", &out), 0);
+  free(out);
+  const std::vector<code_page_call>& calls = code_page_script_in_use().calls;
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].length, -1);
+  EXPECT_FALSE(calls[0].has_buffer);
+  EXPECT_EQ(calls[0].capacity, 0);
+  EXPECT_EQ(calls[1].length, -1);
+  EXPECT_TRUE(calls[1].has_buffer);
+  EXPECT_EQ(calls[1].capacity, 4);  // the terminator included
+}
+
+TEST(converter_steps, from_local_asks_with_the_length_then_for_the_count) {
+  code_page_script_in_use() = code_page_script();
+  char* out = nullptr;
+  ASSERT_EQ(local_to_utf8("abc", &out), 0);
+  free(out);
+  const std::vector<code_page_call>& calls = code_page_script_in_use().calls;
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].length, 3);
+  EXPECT_FALSE(calls[0].has_buffer);
+  EXPECT_EQ(calls[0].capacity, 0);
+  EXPECT_EQ(calls[1].length, 3);
+  EXPECT_TRUE(calls[1].has_buffer);
+  EXPECT_EQ(calls[1].capacity, 3);  // the terminator excluded
+}
+
+}  // namespace

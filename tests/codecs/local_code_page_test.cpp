@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "local_code_page.h"
+#include "test_support.h"
+#include "text_codecs.h"
+
+namespace {
+
+const char utf8_locale[] = "C.UTF-8";
+const char latin1_locale[] = "en_US.ISO-8859-1";
+const char cp1252_locale[] = "en_US.CP1252";
+const char euc_jp_locale[] = "ja_JP.EUC-JP";
+const char ascii_locale[] = "C";
+
+class in_locale {
+ protected:
+  void enter(const char* name) {
+    locale_.reset(new scoped_ctype_locale(name));
+    ASSERT_TRUE(locale_->active()) << missing_locale_message(name);
+  }
+
+ private:
+  std::unique_ptr<scoped_ctype_locale> locale_;
+};
+
+struct outgoing_case {
+  const char* locale;
+  const char* name;
+  std::string java;   // modified UTF-8 from the VM
+  std::string local;  // what the client gets
+  std::string back;   // modified UTF-8 after the client's bytes come back
+};
+
+// Names the case in gtest's messages instead of dumping its bytes.
+void PrintTo(const outgoing_case& c, std::ostream* os) { *os << c.locale << " " << c.name; }
+
+const outgoing_case outgoing_cases[] = {
+    {utf8_locale, "empty", "", "", ""},
+    {utf8_locale, "ascii", "Az", "Az", "Az"},
+    {utf8_locale, "e_acute", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},
+    {utf8_locale, "cjk", "\xE4\xB8\xAD", "\xE4\xB8\xAD", "\xE4\xB8\xAD"},
+    {utf8_locale, "surrogate_pair_becomes_four_bytes", "\xED\xA0\xBD\xED\xB8\x80",
+     "\xF0\x9F\x98\x80", "\xED\xA0\xBD\xED\xB8\x80"},
+    {utf8_locale, "mark_stays_apart", "e\xCC\x81", "e\xCC\x81", "e\xCC\x81"},
+    {utf8_locale, "lone_surrogate_replaced", "\xED\xA0\xBD", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+    {utf8_locale, "encoded_zero_ends_text", "\xC0\x80" "A", "", ""},
+
+    {latin1_locale, "empty", "", "", ""},
+    {latin1_locale, "e_acute", "\xC3\xA9", "\xE9", "\xC3\xA9"},
+    {latin1_locale, "e_and_acute_composed", "e\xCC\x81", "\xE9", "\xC3\xA9"},
+    {latin1_locale, "a_and_ring_composed", "A\xCC\x8A", "\xC5", "\xC3\x85"},
+    {latin1_locale, "second_mark_after_composition_apart", "a\xCC\x81\xCC\x81", "\xE1?",
+     "\xC3\xA1?"},
+    {latin1_locale, "mark_without_precomposed_apart", "e\xCC\x84", "e?", "e?"},
+    {latin1_locale, "cjk_default", "\xE4\xB8\xAD", "?", "?"},
+    {latin1_locale, "surrogate_pair_one_default", "\xED\xA0\xBD\xED\xB8\x80", "?", "?"},
+    {latin1_locale, "best_fit_base_letter", "\xC4\x80", "A", "A"},
+    {latin1_locale, "best_fit_fullwidth", "\xEF\xBC\xA1", "A", "A"},
+    {latin1_locale, "best_fit_angstrom_sign", "\xE2\x84\xAB", "\xC5", "\xC3\x85"},
+    {latin1_locale, "high_bytes", "\xC2\x80\xC3\xBF", "\x80\xFF", "\xC2\x80\xC3\xBF"},
+
+    {cp1252_locale, "euro", "\xE2\x82\xAC", "\x80", "\xE2\x82\xAC"},
+    {cp1252_locale, "left_double_quote", "\xE2\x80\x9C", "\x93", "\xE2\x80\x9C"},
+    {cp1252_locale, "e_and_acute_composed", "e\xCC\x81", "\xE9", "\xC3\xA9"},
+
+    {euc_jp_locale, "empty", "", "", ""},
+    {euc_jp_locale, "ascii", "abc", "abc", "abc"},
+    {euc_jp_locale, "cjk", "\xE4\xB8\xAD", "\xC3\xE6", "\xE4\xB8\xAD"},
+    {euc_jp_locale, "ascii_around_cjk", "a\xE4\xB8\xAD" "b", "a\xC3\xE6" "b",
+     "a\xE4\xB8\xAD" "b"},
+    {euc_jp_locale, "e_acute_three_bytes", "\xC3\xA9", "\x8F\xAB\xB1", "\xC3\xA9"},
+    {euc_jp_locale, "e_and_acute_composed", "e\xCC\x81", "\x8F\xAB\xB1", "\xC3\xA9"},
+    {euc_jp_locale, "kana_and_voicing_mark_composed", "\xE3\x81\x8B\xE3\x82\x99", "\xA4\xAC",
+     "\xE3\x81\x8C"},
+    {euc_jp_locale, "best_fit_base_letter", "\xE1\xB9\x80", "M", "M"},
+    {euc_jp_locale, "euro_default", "\xE2\x82\xAC", "?", "?"},
+    {euc_jp_locale, "surrogate_pair_one_default", "\xED\xA0\xBD\xED\xB8\x80", "?", "?"},
+
+    {ascii_locale, "e_acute_best_fit", "\xC3\xA9", "e", "e"},
+    {ascii_locale, "e_and_acute_apart", "e\xCC\x81", "e?", "e?"},
+};
+
+class outgoing_text : public in_locale, public testing::TestWithParam<outgoing_case> {
+ protected:
+  void SetUp() override { enter(GetParam().locale); }
+};
+
+TEST_P(outgoing_text, reaches_the_client_and_comes_back) {
+  const outgoing_case& c = GetParam();
+  const exact_text java(c.java);
+  char* local = untouched;
+  ASSERT_EQ(utf8_to_local(java.get(), &local), 0);
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(std::string(local), c.local) << "got " << hex_bytes(local) << ", expected "
+                                         << hex_bytes(c.local);
+  if (!c.back.empty()) {
+    const exact_text from_client(local);
+    char* back = untouched;
+    ASSERT_EQ(local_to_utf8(from_client.get(), &back), 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back), c.back) << "got " << hex_bytes(back) << ", expected "
+                                         << hex_bytes(c.back);
+    free(back);
+  }
+  free(local);
+}
+
+std::string case_name(const char* locale, const char* name) {
+  std::string text = std::string(locale) + "_" + name;
+  for (char& c : text) {
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(utf8_to_local, outgoing_text, testing::ValuesIn(outgoing_cases),
+                         [](const testing::TestParamInfo<outgoing_case>& info) {
+                           return case_name(info.param.locale, info.param.name);
+                         });
+
+struct incoming_case {
+  const char* locale;
+  const char* name;
+  std::string local;
+  std::string java;
+};
+
+void PrintTo(const incoming_case& c, std::ostream* os) { *os << c.locale << " " << c.name; }
+
+const incoming_case incoming_cases[] = {
+    {utf8_locale, "invalid_byte", "\xFF", "\xEF\xBF\xBD"},
+    {utf8_locale, "truncated_sequence", "A\xE4\xB8", "A\xEF\xBF\xBD"},
+    {utf8_locale, "overlong_zero", "\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {utf8_locale, "encoded_surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {utf8_locale, "four_byte_sequence_becomes_pair", "\xF0\x9F\x98\x80",
+     "\xED\xA0\xBD\xED\xB8\x80"},
+    {cp1252_locale, "undefined_byte", "\x81", "\xEF\xBF\xBD"},
+    {euc_jp_locale, "invalid_trail_byte", "\xA1 ", "\xEF\xBF\xBD "},
+    {euc_jp_locale, "lead_before_terminator", "A\xA4", "A\xEF\xBF\xBD"},
+    {euc_jp_locale, "halfwidth_katakana", "\x8E\xB1", "\xEF\xBD\xB1"},
+    {ascii_locale, "high_byte", "\x80", "\xEF\xBF\xBD"},
+};
+
+class incoming_text : public in_locale, public testing::TestWithParam<incoming_case> {
+ protected:
+  void SetUp() override { enter(GetParam().locale); }
+};
+
+TEST_P(incoming_text, becomes_modified_utf8) {
+  const incoming_case& c = GetParam();
+  const exact_text local(c.local);
+  char* java = untouched;
+  ASSERT_EQ(local_to_utf8(local.get(), &java), 0);
+  ASSERT_NE(java, nullptr);
+  EXPECT_EQ(std::string(java), c.java) << "got " << hex_bytes(java) << ", expected "
+                                       << hex_bytes(c.java);
+  free(java);
+}
+
+INSTANTIATE_TEST_SUITE_P(local_to_utf8, incoming_text, testing::ValuesIn(incoming_cases),
+                         [](const testing::TestParamInfo<incoming_case>& info) {
+                           return case_name(info.param.locale, info.param.name);
+                         });
+
+// A text each code set holds, with its units, for the counting rules.
+struct code_page_sample {
+  const char* locale;
+  std::string local;
+  unit_string units;
+};
+
+void PrintTo(const code_page_sample& c, std::ostream* os) { *os << c.locale << " " << hex_bytes(c.local); }
+
+const code_page_sample samples[] = {
+    {utf8_locale, "\xC3\xA9\xE4\xB8\xAD", u"\u00E9\u4E2D"},
+    {latin1_locale, "\xE9\xC5", u"\u00E9\u00C5"},
+    {cp1252_locale, "\x80\xE9", u"\u20AC\u00E9"},
+    {euc_jp_locale, "\xC3\xE6\xA4\xAC", u"\u4E2D\u304C"},
+    {euc_jp_locale, "ab", u"ab"},
+    {ascii_locale, "Az", u"Az"},
+};
+
+class counting_rules : public in_locale, public testing::TestWithParam<code_page_sample> {
+ protected:
+  void SetUp() override { enter(GetParam().locale); }
+  int local_length() const { return static_cast<int>(GetParam().local.size()); }
+  int units_length() const { return static_cast<int>(GetParam().units.size()); }
+};
+
+TEST_P(counting_rules, to_utf16_counts_the_terminator_only_for_length_minus_one) {
+  const exact_text local(GetParam().local);
+  EXPECT_EQ(local_code_page_to_utf16(local.get(), local_length(), nullptr, 0), units_length());
+  EXPECT_EQ(local_code_page_to_utf16(local.get(), -1, nullptr, 0), units_length() + 1);
+}
+
+TEST_P(counting_rules, to_utf16_fills_an_exact_buffer) {
+  const exact_text local(GetParam().local);
+  std::vector<utf16_unit> units(static_cast<size_t>(units_length()) + 1, 0xAAAA);
+  ASSERT_EQ(local_code_page_to_utf16(local.get(), -1, units.data(), units_length() + 1),
+            units_length() + 1);
+  EXPECT_EQ(unit_string(units.data()), GetParam().units);
+}
+
+TEST_P(counting_rules, to_utf16_refuses_a_buffer_one_short) {
+  const exact_text local(GetParam().local);
+  std::vector<utf16_unit> units(static_cast<size_t>(units_length()));
+  EXPECT_EQ(local_code_page_to_utf16(local.get(), -1, units.data(), units_length()), 0);
+  EXPECT_EQ(local_code_page_last_error(), error_insufficient_buffer);
+}
+
+TEST_P(counting_rules, from_utf16_counts_the_terminator_only_for_length_minus_one) {
+  const exact_units units(GetParam().units);
+  EXPECT_EQ(utf16_to_local_code_page(units.get(), units_length(), nullptr, 0), local_length());
+  EXPECT_EQ(utf16_to_local_code_page(units.get(), -1, nullptr, 0), local_length() + 1);
+}
+
+TEST_P(counting_rules, from_utf16_fills_an_exact_buffer) {
+  const exact_units units(GetParam().units);
+  std::vector<char> local(static_cast<size_t>(local_length()) + 1, '\x55');
+  ASSERT_EQ(utf16_to_local_code_page(units.get(), -1, local.data(), local_length() + 1),
+            local_length() + 1);
+  EXPECT_EQ(std::string(local.data()), GetParam().local);
+}
+
+TEST_P(counting_rules, from_utf16_refuses_a_buffer_one_short) {
+  const exact_units units(GetParam().units);
+  std::vector<char> local(static_cast<size_t>(local_length()));
+  EXPECT_EQ(utf16_to_local_code_page(units.get(), -1, local.data(), local_length()), 0);
+  EXPECT_EQ(local_code_page_last_error(), error_insufficient_buffer);
+}
+
+TEST_P(counting_rules, empty_or_null_input_is_an_invalid_parameter) {
+  const exact_text local(GetParam().local);
+  const exact_units units(GetParam().units);
+  EXPECT_EQ(local_code_page_to_utf16(local.get(), 0, nullptr, 0), 0);
+  EXPECT_EQ(local_code_page_last_error(), error_invalid_parameter);
+  EXPECT_EQ(local_code_page_to_utf16(nullptr, -1, nullptr, 0), 0);
+  EXPECT_EQ(local_code_page_last_error(), error_invalid_parameter);
+  EXPECT_EQ(utf16_to_local_code_page(units.get(), 0, nullptr, 0), 0);
+  EXPECT_EQ(local_code_page_last_error(), error_invalid_parameter);
+  EXPECT_EQ(utf16_to_local_code_page(nullptr, -1, nullptr, 0), 0);
+  EXPECT_EQ(local_code_page_last_error(), error_invalid_parameter);
+}
+
+TEST_P(counting_rules, empty_or_null_text_fails_local_to_utf8_and_leaves_out_alone) {
+  char* out = untouched;
+  EXPECT_EQ(local_to_utf8("", &out), -1);
+  EXPECT_EQ(out, untouched);
+  EXPECT_EQ(local_to_utf8(nullptr, &out), -1);
+  EXPECT_EQ(out, untouched);
+}
+
+INSTANTIATE_TEST_SUITE_P(local_code_page, counting_rules, testing::ValuesIn(samples),
+                         [](const testing::TestParamInfo<code_page_sample>& info) {
+                           return case_name(info.param.locale, "") + std::to_string(info.index);
+                         });
+
+TEST(local_code_page, last_error_belongs_to_the_calling_thread) {
+  char small[1];
+  EXPECT_EQ(utf16_to_local_code_page(u"ab", -1, small, sizeof small), 0);
+  long other_thread_error = 0;
+  std::thread other([&other_thread_error] {
+    EXPECT_EQ(local_code_page_to_utf16("", 0, nullptr, 0), 0);
+    other_thread_error = local_code_page_last_error();
+  });
+  other.join();
+  EXPECT_EQ(other_thread_error, error_invalid_parameter);
+  EXPECT_EQ(local_code_page_last_error(), error_insufficient_buffer);
+}
+
+std::string to_local(const char* java) {
+  char* local = nullptr;
+  if (utf8_to_local(java, &local) != 0) return "(failed)";
+  std::string text(local);
+  free(local);
+  return text;
+}
+
+TEST(local_code_page, follows_the_calling_threads_locale_at_each_call) {
+  const scoped_ctype_locale utf8(utf8_locale);
+  ASSERT_TRUE(utf8.active()) << missing_locale_message(utf8_locale);
+  EXPECT_EQ(to_local("\xC3\xA9"), "\xC3\xA9");
+  {
+    const scoped_ctype_locale latin1(latin1_locale);
+    ASSERT_TRUE(latin1.active()) << missing_locale_message(latin1_locale);
+    EXPECT_EQ(to_local("\xC3\xA9"), "\xE9");
+  }
+  ASSERT_NE(setlocale(LC_CTYPE, utf8_locale), nullptr);
+  EXPECT_EQ(to_local("\xC3\xA9"), "\xC3\xA9");
+
+  std::string in_other_thread;
+  std::thread other([&in_other_thread] {
+    const locale_t latin1 = newlocale(LC_CTYPE_MASK, latin1_locale, nullptr);
+    if (latin1 == nullptr) return;
+    const locale_t previous = uselocale(latin1);
+    in_other_thread = to_local("\xC3\xA9");
+    uselocale(previous);
+    freelocale(latin1);
+  });
+  other.join();
+  EXPECT_EQ(in_other_thread, "\xE9");
+  EXPECT_EQ(to_local("\xC3\xA9"), "\xC3\xA9");
+}
+
+// Run alone (its own ctest entry) so the code set is new to the process and
+// the threads race to register it.
+TEST(concurrent_first_use, threads_agree_on_a_code_set) {
+  constexpr int thread_count = 8;
+  constexpr int conversions_per_thread = 200;
+  const locale_t cp1252 = newlocale(LC_CTYPE_MASK, cp1252_locale, nullptr);
+  ASSERT_NE(cp1252, nullptr) << missing_locale_message(cp1252_locale);
+  std::vector<std::string> results(thread_count);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < thread_count; ++t) {
+    threads.emplace_back([cp1252, &results, t] {
+      const locale_t previous = uselocale(cp1252);
+      for (int i = 0; i < conversions_per_thread; ++i) {
+        const std::string local = to_local("\xE2\x82\xAC\xC3\xA9" "e\xCC\x81");
+        if (local != "\x80\xE9\xE9") {
+          results[t] = local;
+          break;
+        }
+        results[t] = local;
+      }
+      uselocale(previous);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  freelocale(cp1252);
+  for (int t = 0; t < thread_count; ++t) {
+    EXPECT_EQ(results[t], "\x80\xE9\xE9") << "thread " << t << " got " << hex_bytes(results[t]);
+  }
+}
+
+}  // namespace

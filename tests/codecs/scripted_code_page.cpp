@@ -1,0 +1,47 @@
+#include "scripted_code_page.h"
+
+#include <cstring>
+
+#include "local_code_page.h"
+
+code_page_script& code_page_script_in_use() {
+  static code_page_script script;
+  return script;
+}
+
+namespace {
+
+// The scripted answer for a call that would convert count units.
+template <typename From, typename To>
+int scripted_conversion(const From* text, int length, To* out, int capacity) {
+  code_page_script& script = code_page_script_in_use();
+  script.calls.push_back({length, out != nullptr, capacity});
+  const int call = static_cast<int>(script.calls.size());
+  if (call == script.failing_call) {
+    script.last_error = script.failure_error;
+    return 0;
+  }
+  int count = 0;
+  while (length == -1 ? true : count < length) {
+    if (capacity > 0 && count < capacity) out[count] = static_cast<To>(text[count]);
+    ++count;
+    if (length == -1 && text[count - 1] == 0) break;
+  }
+  return call == script.miscounted_call ? count + 1 : count;
+}
+
+}  // namespace
+
+int local_code_page_to_utf16(const char* text, int length, utf16_unit* out, int capacity) {
+  return scripted_conversion(text, length, out, capacity);
+}
+
+int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int capacity) {
+  return scripted_conversion(text, length, out, capacity);
+}
+
+int local_text_length(const char* text) {
+  return text == nullptr ? 0 : static_cast<int>(strlen(text));
+}
+
+long local_code_page_last_error() { return code_page_script_in_use().last_error; }

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# check_installed.sh install|archive BUILD_DIR JAVA_HOME|- SCRIPT EXPECTED...
+# Lays the distribution out in a scratch folder, by cmake --install or by
+# unpacking the CPack archive, and runs its console there on SCRIPT with
+# nothing of the build tree in the environment or the working folder. The
+# output must match the EXPECTED files (see run_console.sh), in which @PREFIX@
+# stands for the scratch layout. With "-" the JVM is the java on PATH. CMAKE
+# and CPACK name the tools when they are not the ones on PATH.
+set -eu
+mode=$1
+build=$2
+java_home=$3
+script=$4
+shift 4
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+case "$mode" in
+  install)
+    "${CMAKE:-cmake}" --install "$build" --prefix "$work/prefix" >/dev/null
+    prefix=$work/prefix
+    ;;
+  archive)
+    "${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -B "$work/packages" >/dev/null
+    archives=("$work"/packages/*.tar.gz)
+    tar -xzf "${archives[0]}" -C "$work"
+    prefix=$(basename "${archives[0]}" .tar.gz)
+    prefix=$work/$prefix
+    ;;
+  *)
+    echo "check_installed: unknown mode $mode" >&2
+    exit 2
+    ;;
+esac
+
+cp "$script" "$work/script.vx"
+cat "$@" | sed "s|@PREFIX@|$prefix|g" >"$work/expected"
+environment=(PATH=/usr/bin:/bin HOME="$work")
+if [ "$java_home" != - ]; then
+  environment+=(JAVA_HOME="$java_home")
+fi
+cd "$work"
+env -i "${environment[@]}" "$here/run_console.sh" "$work/expected" 0 "$prefix/bin/vxconsole" script.vx
