@@ -35,6 +35,7 @@ constexpr int deliveries_per_thread = 25;
 // Event codes are thread * stride + round, so every code names its delivery.
 constexpr int event_code_stride = 1000;
 constexpr DWORD delivery_timeout_ms = 30000;
+constexpr DWORD poll_interval_ms = 10;
 
 int checks_run = 0;
 int checks_failed = 0;
@@ -115,10 +116,17 @@ void start_case() {
   clear_jvm_records();
 }
 
-// What a JVM would have caught once the native returned.
+// What a JVM would have caught once the native returned; each kind of
+// misuse is reported once.
 void check_jni_use(const std::string& what) {
   check(strings_borrowed() == 0, what + ": every borrowed string is released");
-  for (const std::string& misuse : jni_misuses()) check(false, what + ": " + misuse);
+  std::vector<std::string> misuses = jni_misuses();
+  std::sort(misuses.begin(), misuses.end());
+  for (auto first = misuses.begin(); first != misuses.end();) {
+    auto last = std::upper_bound(first, misuses.end(), *first);
+    check(false, what + ": " + *first + " (" + std::to_string(last - first) + " times)");
+    first = last;
+  }
 }
 
 std::string client_text(vxs_function function) {
@@ -419,9 +427,9 @@ struct delivery_thread {
   int unbalanced_calls;
 };
 
-// Until the stand-in delivers from threads of its own, these CreateThread
-// threads stand in for the client's, calling the trampolines it was given.
-DWORD WINAPI deliver_from_client_thread(LPVOID parameter) {
+// Threads of this program's own, calling the trampolines as the real client
+// library would, many at once.
+DWORD WINAPI deliver_from_own_thread(LPVOID parameter) {
   delivery_thread* thread = static_cast<delivery_thread*>(parameter);
   const vx_msg_callback message = vxs_msg_callback();
   const vx_evt_callback event = vxs_evt_callback();
@@ -434,7 +442,51 @@ DWORD WINAPI deliver_from_client_thread(LPVOID parameter) {
   return 0;
 }
 
-void check_callbacks(const std::vector<text_case>& messages) {
+// Waits until the deliveries have detached again, for the stand-in does not
+// wait for its delivery threads.
+void wait_for_detaches(int deliveries) {
+  for (DWORD waited = 0; detaches() < deliveries && waited < delivery_timeout_ms; waited += poll_interval_ms) {
+    Sleep(poll_interval_ms);
+  }
+}
+
+// Every delivery arrived once, converted, on a thread of its own that was
+// attached for it and detached again.
+void check_arrivals(std::vector<std::string> expected_texts, std::vector<jint> expected_codes,
+                    const std::string& what) {
+  const DWORD java_thread = GetCurrentThreadId();
+  std::vector<std::string> texts;
+  std::vector<jint> codes;
+  bool all_off_the_java_thread = true;
+  for (const java_call& call : java_calls()) {
+    all_off_the_java_thread = all_off_the_java_thread && call.thread != java_thread;
+    if (call.is_message) {
+      texts.push_back(call.text_is_null ? "(null)" : call.text);
+    } else {
+      codes.push_back(call.code);
+    }
+  }
+  std::sort(expected_texts.begin(), expected_texts.end());
+  std::sort(texts.begin(), texts.end());
+  std::sort(expected_codes.begin(), expected_codes.end());
+  std::sort(codes.begin(), codes.end());
+  check(texts == expected_texts, what + ": every message arrives once, converted from the code page (" +
+                                     std::to_string(texts.size()) + " of " +
+                                     std::to_string(expected_texts.size()) + ")");
+  check(codes == expected_codes, what + ": every event arrives once with its code (" +
+                                     std::to_string(codes.size()) + " of " +
+                                     std::to_string(expected_codes.size()) + ")");
+  check(all_off_the_java_thread, what + ": callbacks run on the client's threads");
+  const int deliveries = static_cast<int>(expected_texts.size() + expected_codes.size());
+  check(attaches() == deliveries && detaches() == deliveries,
+        what + ": each delivery attaches and detaches its thread (" + std::to_string(attaches()) +
+            " attaches, " + std::to_string(detaches()) + " detaches, " + std::to_string(deliveries) +
+            " deliveries)");
+  check(threads_attached() == 0, what + ": no client thread stays attached");
+  check_jni_use(what);
+}
+
+bool check_registration() {
   start_case();
   check(vxs_msg_callback() == nullptr && vxs_evt_callback() == nullptr, "no trampoline before registration");
   vxs_script_result(vxs_fn_register_msg_callback, 41);
@@ -446,18 +498,21 @@ void check_callbacks(const std::vector<text_case>& messages) {
   check(thrown_exceptions().empty(), "registration finds the class and both methods");
   check(vxs_msg_callback() != nullptr && vxs_evt_callback() != nullptr, "registration hands both trampolines over");
   check_jni_use("registration");
-  if (vxs_msg_callback() == nullptr || vxs_evt_callback() == nullptr) return;
+  return vxs_msg_callback() != nullptr && vxs_evt_callback() != nullptr;
+}
 
-  clear_jvm_records();
+void check_deliveries_from_own_threads(const std::vector<text_case>& messages) {
+  start_case();
   delivery_thread threads[delivery_threads];
   HANDLE handles[delivery_threads];
   for (int i = 0; i < delivery_threads; ++i) {
     threads[i] = delivery_thread{i, &messages, 0};
-    handles[i] = CreateThread(nullptr, 0, deliver_from_client_thread, &threads[i], 0, nullptr);
+    handles[i] = CreateThread(nullptr, 0, deliver_from_own_thread, &threads[i], 0, nullptr);
     if (handles[i] == nullptr) give_up("CreateThread failed");
   }
-  const DWORD waited = WaitForMultipleObjects(delivery_threads, handles, TRUE, delivery_timeout_ms);
-  if (waited != WAIT_OBJECT_0) give_up("the delivering threads did not finish");
+  if (WaitForMultipleObjects(delivery_threads, handles, TRUE, delivery_timeout_ms) != WAIT_OBJECT_0) {
+    give_up("the delivering threads did not finish");
+  }
   for (HANDLE h : handles) CloseHandle(h);
 
   std::vector<std::string> expected_texts;
@@ -471,43 +526,40 @@ void check_callbacks(const std::vector<text_case>& messages) {
     }
   }
   check(unbalanced == 0, std::to_string(unbalanced) + " trampoline calls left the stack unbalanced (not stdcall)");
+  check_arrivals(expected_texts, expected_codes, "callbacks from this program's threads");
+}
 
-  const DWORD java_thread = GetCurrentThreadId();
-  std::vector<std::string> texts;
-  std::vector<jint> codes;
-  bool all_on_client_threads = true;
-  for (const java_call& call : java_calls()) {
-    all_on_client_threads = all_on_client_threads && call.thread != java_thread;
-    if (call.is_message) {
-      texts.push_back(call.text_is_null ? "(null)" : call.text);
-    } else {
-      codes.push_back(call.code);
-    }
+// The stand-in's exec delivers "say TEXT" and "signal N" from a thread it
+// starts with CreateThread; the command, and so TEXT, is converted on the way.
+void check_deliveries_from_standin_threads(const std::vector<text_case>& messages) {
+  start_case();
+  std::vector<std::string> expected_texts;
+  for (const text_case& m : messages) {
+    jint rc = native<command_native>("exec", 12)(env(), api_class, java_string(("say " + std::string(m.java)).c_str()));
+    check(rc == 0, std::string("the stand-in starts a thread to say ") + m.what);
+    expected_texts.push_back(m.java);
   }
-  std::sort(expected_texts.begin(), expected_texts.end());
-  std::sort(texts.begin(), texts.end());
-  std::sort(expected_codes.begin(), expected_codes.end());
-  std::sort(codes.begin(), codes.end());
-  check(texts == expected_texts, "every message arrives once, converted from the code page (" +
-                                     std::to_string(texts.size()) + " of " +
-                                     std::to_string(expected_texts.size()) + ")");
-  check(codes == expected_codes, "every event arrives once with its code (" + std::to_string(codes.size()) +
-                                     " of " + std::to_string(expected_codes.size()) + ")");
-  check(all_on_client_threads, "callbacks run on the client's threads");
-  const int deliveries = 2 * delivery_threads * deliveries_per_thread;
-  check(attaches() == deliveries && detaches() == deliveries,
-        "each delivery attaches and detaches its thread (" + std::to_string(attaches()) + " attaches, " +
-            std::to_string(detaches()) + " detaches, " + std::to_string(deliveries) + " deliveries)");
-  check(threads_attached() == 0, "no client thread stays attached");
-  check_jni_use("callbacks from client threads");
+  jint rc = native<command_native>("exec", 12)(env(), api_class, java_string("signal -7"));
+  check(rc == 0, "the stand-in starts a thread to signal -7");
+  wait_for_detaches(static_cast<int>(messages.size()) + 1);
+  check_arrivals(expected_texts, {-7}, "callbacks from the stand-in's threads");
+}
 
-  // A callback on a thread the JVM already knows leaves it attached.
-  clear_jvm_records();
+// A callback on a thread the JVM already knows leaves it attached.
+void check_delivery_on_java_thread() {
+  start_case();
   vxs_deliver_event_now(99);
   std::vector<java_call> calls = java_calls();
-  check(calls.size() == 1 && calls[0].code == 99 && calls[0].thread == java_thread && attaches() == 0,
+  check(calls.size() == 1 && calls[0].code == 99 && calls[0].thread == GetCurrentThreadId() && attaches() == 0,
         "an event on the Java thread arrives there without attaching");
   check_jni_use("callback on the Java thread");
+}
+
+void check_callbacks(const std::vector<text_case>& messages) {
+  if (!check_registration()) return;
+  check_deliveries_from_own_threads(messages);
+  check_deliveries_from_standin_threads(messages);
+  check_delivery_on_java_thread();
 }
 
 // The bridge beside this program, by its full path as a JVM loads it.

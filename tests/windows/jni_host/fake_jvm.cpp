@@ -442,4 +442,6 @@ void clear_jvm_records() {
   state->attaches = 0;
   state->detaches = 0;
   for (thread_record& t : state->threads) t.exception_pending = false;
+  for (borrowed_string& b : state->borrowed) std::free(b.chars);
+  state->borrowed.clear();
 }

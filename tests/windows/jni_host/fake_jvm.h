@@ -49,8 +49,8 @@ int strings_borrowed();  // GetStringUTFChars not yet released
 int threads_attached();  // by AttachCurrentThread and not detached
 int attaches();
 int detaches();
-// Forgets the records; exceptions pending on the Java thread count as
-// having reached its Java caller.
+// Forgets the records, and the strings still borrowed; exceptions pending
+// on the Java thread count as having reached its Java caller.
 void clear_jvm_records();
 
 #endif
