@@ -1,5 +1,3 @@
-#include "local_code_page.h"
-
 #include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -7,8 +5,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <type_traits>
+
+#include "local_code_page.h"
 
 namespace {
 
@@ -102,49 +104,37 @@ constexpr unsigned composing_second_floor = smallest_composing_second();
 
 // The canonical composite of first followed by second, or 0.
 unsigned compose(unsigned first, unsigned second) {
-  size_t low = 0;
-  size_t high = sizeof canonical_compositions / sizeof canonical_compositions[0];
-  while (low < high) {
-    const size_t middle = low + (high - low) / 2;
-    const canonical_composition& entry = canonical_compositions[middle];
-    if (entry.first < first || (entry.first == first && entry.second < second)) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  if (low < sizeof canonical_compositions / sizeof canonical_compositions[0] &&
-      canonical_compositions[low].first == first && canonical_compositions[low].second == second) {
-    return canonical_compositions[low].composite;
-  }
-  return 0;
+  const canonical_composition* const end = std::end(canonical_compositions);
+  const canonical_composition* const found =
+      std::lower_bound(std::begin(canonical_compositions), end,
+                       canonical_composition{uint16_t(first), uint16_t(second), 0},
+                       [](const canonical_composition& a, const canonical_composition& b) {
+                         return a.first < b.first || (a.first == b.first && a.second < b.second);
+                       });
+  return found != end && found->first == first && found->second == second ? found->composite : 0;
 }
 
-// What character stands in for character when a code page lacks it, or 0.
+// What stands in for character when a code page lacks it, or 0.
 unsigned best_fit(unsigned character) {
-  size_t low = 0;
-  size_t high = sizeof best_fit_bases / sizeof best_fit_bases[0];
-  while (low < high) {
-    const size_t middle = low + (high - low) / 2;
-    if (best_fit_bases[middle].character < character) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  if (low < sizeof best_fit_bases / sizeof best_fit_bases[0] &&
-      best_fit_bases[low].character == character) {
-    return best_fit_bases[low].base;
-  }
-  return 0;
+  const best_fit_base* const end = std::end(best_fit_bases);
+  const best_fit_base* const found = std::lower_bound(
+      std::begin(best_fit_bases), end, character,
+      [](const best_fit_base& entry, unsigned key) { return entry.character < key; });
+  return found != end && found->character == character ? found->base : 0;
 }
 
 // Output of the Win32 calls when asked only for the count.
 template <typename Unit>
 class counting_sink {
  public:
+  static constexpr bool counts_only = true;
   bool put(unsigned) {
     ++count_;
+    return true;
+  }
+  template <typename Source>
+  bool put_run(const Source*, int length) {
+    count_ += length;
     return true;
   }
   int count() const { return count_; }
@@ -157,11 +147,20 @@ class counting_sink {
 template <typename Unit>
 class writing_sink {
  public:
+  static constexpr bool counts_only = false;
   writing_sink(Unit* buffer, int capacity)
       : buffer_(buffer), next_(buffer), end_(buffer + capacity) {}
   bool put(unsigned value) {
     if (next_ == end_) return false;
     *next_++ = static_cast<Unit>(value);
+    return true;
+  }
+  // Copies ASCII values, which every unit type holds unchanged.
+  template <typename Source>
+  bool put_run(const Source* values, int length) {
+    if (length > end_ - next_) return false;
+    for (int i = 0; i < length; ++i) next_[i] = static_cast<Unit>(values[i]);
+    next_ += length;
     return true;
   }
   int count() const { return static_cast<int>(next_ - buffer_); }
@@ -172,15 +171,49 @@ class writing_sink {
   Unit* end_;
 };
 
-bool is_ascii(const unsigned char* text, int length) {
-  for (int i = 0; i < length; ++i) {
-    if (text[i] >= ascii_limit) return false;
+constexpr uint64_t high_bit_of_each_byte = 0x8080808080808080u;
+constexpr uint64_t non_ascii_bits_of_each_unit = 0xFF80FF80FF80FF80u;
+
+// How many of the first length values lie in leading whole words of ASCII;
+// short runs are left to the per-character loops.
+template <typename Unit>
+int ascii_words(const Unit* text, int length) {
+  static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2, "bytes or UTF-16 units");
+  constexpr uint64_t non_ascii =
+      sizeof(Unit) == 1 ? high_bit_of_each_byte : non_ascii_bits_of_each_unit;
+  constexpr int per_word = static_cast<int>(sizeof(uint64_t) / sizeof(Unit));
+  int i = 0;
+  for (uint64_t word; i + per_word <= length; i += per_word) {
+    memcpy(&word, text + i, sizeof word);
+    if ((word & non_ascii) != 0) break;
   }
-  return true;
+  return i;
 }
 
-bool is_ascii(const utf16_unit* text, int length) {
-  for (int i = 0; i < length; ++i) {
+// Takes ASCII a word at a time. After a word that is not all ASCII, no word
+// is tried until the loop has passed it, so mixed text costs one test per
+// word, and text without ASCII none.
+template <typename Unit>
+class ascii_skipper {
+ public:
+  // How many values to take at once from the ASCII value text[i]: a run of
+  // whole words, or just that one.
+  int run_at(const Unit* text, int i, int length) {
+    if (i < next_try_) return 1;
+    const int words = ascii_words(text + i, length - i);
+    next_try_ = i + words + per_word;
+    return words > 0 ? words : 1;
+  }
+
+ private:
+  static constexpr int per_word = static_cast<int>(sizeof(uint64_t) / sizeof(Unit));
+  int next_try_ = 0;
+};
+
+// True when all of the first length values are ASCII.
+template <typename Unit>
+bool is_ascii(const Unit* text, int length) {
+  for (int i = ascii_words(text, length); i < length; ++i) {
     if (text[i] >= ascii_limit) return false;
   }
   return true;
@@ -188,22 +221,25 @@ bool is_ascii(const utf16_unit* text, int length) {
 
 template <typename Sink, typename Unit>
 int copy_ascii(const Unit* text, int length, Sink& sink) {
-  for (int i = 0; i < length; ++i) {
-    if (!sink.put(text[i])) return fail(error_insufficient_buffer);
-  }
+  if (!sink.put_run(text, length)) return fail(error_insufficient_buffer);
   return sink.count();
 }
 
-// Well-formed UTF-8 to UTF-16; each maximal invalid subsequence becomes one
-// U+FFFD, as the Windows decoder does.
+// Well-formed UTF-8 to UTF-16; each maximal invalid subsequence (a lead byte
+// and the continuations that fit it so far, or a stray byte) becomes one
+// U+FFFD, as Unicode recommends.
 template <typename Sink>
 int decode_utf8(const unsigned char* text, int length, Sink& sink) {
+  ascii_skipper<unsigned char> ascii;
   int i = 0;
   while (i < length) {
     const unsigned lead = text[i];
     if (lead < ascii_limit) {
-      if (!sink.put(lead)) return fail(error_insufficient_buffer);
-      ++i;
+      const int step = ascii.run_at(text, i, length);
+      if (!(step == 1 ? sink.put(lead) : sink.put_run(text + i, step))) {
+        return fail(error_insufficient_buffer);
+      }
+      i += step;
       continue;
     }
     int trailing;
@@ -228,16 +264,16 @@ int decode_utf8(const unsigned char* text, int length, Sink& sink) {
       ++i;
       continue;
     }
+    // The second byte has a range of its own; the rest are continuations.
     int next = i + 1;
-    bool complete = next < length && text[next] >= second_low && text[next] <= second_high;
-    for (int k = 0; complete && k < trailing; ++k, ++next) {
-      if (k > 0 && (next >= length || (text[next] & continuation_mask) != continuation_bits)) {
-        complete = false;
-        break;
-      }
-      code_point = (code_point << continuation_shift) | (text[next] & continuation_payload);
+    int missing = trailing;
+    if (next < length && text[next] >= second_low && text[next] <= second_high) {
+      do {
+        code_point = (code_point << continuation_shift) | (text[next++] & continuation_payload);
+      } while (--missing > 0 && next < length &&
+               (text[next] & continuation_mask) == continuation_bits);
     }
-    if (!complete) {
+    if (missing > 0) {
       if (!sink.put(replacement_character)) return fail(error_insufficient_buffer);
       i = next;
       continue;
@@ -260,11 +296,14 @@ int decode_utf8(const unsigned char* text, int length, Sink& sink) {
 // sequence, a lone surrogate U+FFFD. Nothing is composed, as on Windows.
 template <typename Sink>
 int encode_utf8(const utf16_unit* text, int length, Sink& sink) {
+  ascii_skipper<utf16_unit> ascii;
   for (int i = 0; i < length; ++i) {
     unsigned unit = text[i];
     bool room;
     if (unit < ascii_limit) {
-      room = sink.put(unit);
+      const int step = ascii.run_at(text, i, length);
+      room = step == 1 ? sink.put(unit) : sink.put_run(text + i, step);
+      i += step - 1;
     } else if (unit < two_byte_limit) {
       room = sink.put(two_byte_lead_bits | (unit >> continuation_shift)) &&
              sink.put(continuation_bits | (unit & continuation_payload));
@@ -276,7 +315,8 @@ int encode_utf8(const utf16_unit* text, int length, Sink& sink) {
       room = sink.put(four_byte_lead_bits | (code_point >> (3 * continuation_shift))) &&
              sink.put(continuation_bits |
                       ((code_point >> (2 * continuation_shift)) & continuation_payload)) &&
-             sink.put(continuation_bits | ((code_point >> continuation_shift) & continuation_payload)) &&
+             sink.put(continuation_bits |
+                      ((code_point >> continuation_shift) & continuation_payload)) &&
              sink.put(continuation_bits | (code_point & continuation_payload));
     } else {
       if (is_surrogate(unit)) unit = replacement_character;
@@ -292,7 +332,7 @@ int encode_utf8(const utf16_unit* text, int length, Sink& sink) {
 // A single-byte code set, tabulated once with iconv and then only read.
 struct single_byte_table {
   utf16_unit to_utf16[byte_values];
-  unsigned char from_utf16[bmp_size];        // exact, best fit or '?'
+  unsigned char from_utf16[bmp_size];             // exact, best fit or '?'
   unsigned char exact[bmp_size / bits_per_byte];  // set where from_utf16 is the character itself
 };
 
@@ -307,7 +347,7 @@ struct code_set {
   const code_set* next;
   char name[longest_cached_code_set_name + 1];
   code_set_kind kind;
-  bool ascii_compatible;  // whole-ASCII text converts byte for unit both ways
+  bool ascii_compatible;           // whole-ASCII text converts byte for unit both ways
   const single_byte_table* table;  // for single_byte only
 };
 
@@ -331,6 +371,22 @@ void write_unit(unsigned char* bytes, unsigned unit) {
   bytes[0] = static_cast<unsigned char>(unit);
   bytes[1] = static_cast<unsigned char>(unit >> bits_per_byte);
 }
+
+// An iconv conversion descriptor that closes itself.
+class iconv_session {
+ public:
+  iconv_session(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~iconv_session() {
+    if (is_open()) iconv_close(cd_);
+  }
+  iconv_session(const iconv_session&) = delete;
+  iconv_session& operator=(const iconv_session&) = delete;
+  bool is_open() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
 
 // Converts one whole input with iconv; the number of output bytes, or
 // no_conversion with errno set. Leaves cd in its initial state.
@@ -394,8 +450,10 @@ bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16) {
   unsigned char ascii[ascii_limit];
   unsigned char units[ascii_limit * sizeof(utf16_unit)];
   unsigned char round_trip[ascii_limit];
-  for (unsigned byte = 0; byte < ascii_limit; ++byte) ascii[byte] = static_cast<unsigned char>(byte);
-  if (convert_once(to_utf16, ascii, sizeof ascii, units, sizeof units) != sizeof units) return false;
+  for (unsigned byte = 0; byte < ascii_limit; ++byte)
+    ascii[byte] = static_cast<unsigned char>(byte);
+  if (convert_once(to_utf16, ascii, sizeof ascii, units, sizeof units) != sizeof units)
+    return false;
   for (unsigned byte = 0; byte < ascii_limit; ++byte) {
     if (read_unit(units + byte * sizeof(utf16_unit)) != byte) return false;
   }
@@ -409,26 +467,22 @@ bool describe_code_set(code_set& entry) {
   entry.kind = code_set_kind::unconvertible;
   entry.ascii_compatible = false;
   entry.table = nullptr;
-  const iconv_t to_utf16 = iconv_open(iconv_utf16_name, entry.name);
-  const iconv_t from_utf16 = iconv_open(entry.name, iconv_utf16_name);
-  bool described = true;
-  if (to_utf16 != reinterpret_cast<iconv_t>(-1) && from_utf16 != reinterpret_cast<iconv_t>(-1)) {
-    single_byte_table* table = static_cast<single_byte_table*>(malloc(sizeof(single_byte_table)));
-    if (table == nullptr) {
-      described = false;
-    } else if (tabulate_single_byte(to_utf16, *table)) {
-      entry.kind = code_set_kind::single_byte;
-      entry.ascii_compatible = single_byte_ascii_compatible(*table);
-      entry.table = table;
-    } else {
-      free(table);
-      entry.kind = code_set_kind::multi_byte;
-      entry.ascii_compatible = multi_byte_ascii_compatible(to_utf16, from_utf16);
-    }
+  const iconv_session to_utf16(iconv_utf16_name, entry.name);
+  const iconv_session from_utf16(entry.name, iconv_utf16_name);
+  if (!to_utf16.is_open() || !from_utf16.is_open()) return true;
+
+  single_byte_table* table = static_cast<single_byte_table*>(malloc(sizeof(single_byte_table)));
+  if (table == nullptr) return false;
+  if (tabulate_single_byte(to_utf16.get(), *table)) {
+    entry.kind = code_set_kind::single_byte;
+    entry.ascii_compatible = single_byte_ascii_compatible(*table);
+    entry.table = table;
+  } else {
+    free(table);
+    entry.kind = code_set_kind::multi_byte;
+    entry.ascii_compatible = multi_byte_ascii_compatible(to_utf16.get(), from_utf16.get());
   }
-  if (to_utf16 != reinterpret_cast<iconv_t>(-1)) iconv_close(to_utf16);
-  if (from_utf16 != reinterpret_cast<iconv_t>(-1)) iconv_close(from_utf16);
-  return described;
+  return true;
 }
 
 // The registered description of a code set, registering it on first use;
@@ -463,8 +517,9 @@ const code_set* lookup_code_set(const char* name) {
 }
 
 template <typename Sink>
-int decode_single_byte(const single_byte_table& table, const unsigned char* text, int length,
-                       Sink& sink) {
+int decode_single_byte(const code_set& entry, const unsigned char* text, int length, Sink& sink) {
+  if constexpr (Sink::counts_only) return length;  // one unit for every byte
+  const single_byte_table& table = *entry.table;
   for (int i = 0; i < length; ++i) {
     if (!sink.put(table.to_utf16[text[i]])) return fail(error_insufficient_buffer);
   }
@@ -472,9 +527,18 @@ int decode_single_byte(const single_byte_table& table, const unsigned char* text
 }
 
 template <typename Sink>
-int encode_single_byte(const single_byte_table& table, const utf16_unit* text, int length,
-                       Sink& sink) {
+int encode_single_byte(const code_set& entry, const utf16_unit* text, int length, Sink& sink) {
+  const single_byte_table& table = *entry.table;
+  ascii_skipper<utf16_unit> ascii;
   for (int i = 0; i < length; ++i) {
+    if (entry.ascii_compatible && text[i] < ascii_limit) {
+      // The run's last character stays behind: a mark may follow it.
+      const int step = ascii.run_at(text, i, length) - 1;
+      if (step > 0) {
+        if (!sink.put_run(text + i, step)) return fail(error_insufficient_buffer);
+        i += step;
+      }
+    }
     unsigned character = text[i];
     if (starts_pair(text, i, length)) {
       ++i;
@@ -492,22 +556,6 @@ int encode_single_byte(const single_byte_table& table, const utf16_unit* text, i
   }
   return sink.count();
 }
-
-// An iconv conversion for one call; closes itself.
-class iconv_session {
- public:
-  iconv_session(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~iconv_session() {
-    if (is_open()) iconv_close(cd_);
-  }
-  iconv_session(const iconv_session&) = delete;
-  iconv_session& operator=(const iconv_session&) = delete;
-  bool is_open() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
 
 template <typename Sink>
 bool put_units(const unsigned char* bytes, size_t byte_count, Sink& sink) {
@@ -568,10 +616,11 @@ class iconv_encoder {
  public:
   iconv_encoder(iconv_t cd, Sink& sink) : cd_(cd), sink_(sink) {}
 
-  // False when the caller's buffer is full; error_ holds why otherwise.
+  // False on failure, with the reason in error().
   bool add(const utf16_unit* units, int count) {
     if (staged_ + static_cast<size_t>(count) > iconv_staging_units && !flush()) return false;
-    for (int i = 0; i < count; ++i) write_unit(staging_ + (staged_++) * sizeof(utf16_unit), units[i]);
+    for (int i = 0; i < count; ++i)
+      write_unit(staging_ + (staged_++) * sizeof(utf16_unit), units[i]);
     return true;
   }
 
@@ -583,6 +632,7 @@ class iconv_encoder {
     return convert_once(cd_, unit, sizeof unit, probe, sizeof probe) != no_conversion;
   }
 
+  // Converts what is staged; false on failure, with the reason in error().
   bool flush() {
     char* in = reinterpret_cast<char*>(staging_);
     size_t in_left = staged_ * sizeof(utf16_unit);
@@ -672,6 +722,7 @@ int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int len
   return sink.count();
 }
 
+// UTF-8 under any of its spellings ("UTF-8", "utf8"), which needs no iconv.
 bool is_utf8_name(const char* name) {
   static const char utf8[] = "utf8";
   const char* expected = utf8;
@@ -693,7 +744,7 @@ int decode(const unsigned char* text, int length, Sink& sink) {
   if (entry == nullptr) return decode_with_iconv(name, text, length, sink);
   switch (entry->kind) {
     case code_set_kind::single_byte:
-      return decode_single_byte(*entry->table, text, length, sink);
+      return decode_single_byte(*entry, text, length, sink);
     case code_set_kind::multi_byte:
       if (entry->ascii_compatible && is_ascii(text, length)) return copy_ascii(text, length, sink);
       return decode_with_iconv(name, text, length, sink);
@@ -711,7 +762,7 @@ int encode(const utf16_unit* text, int length, Sink& sink) {
   if (entry == nullptr) return encode_with_iconv(name, text, length, sink);
   switch (entry->kind) {
     case code_set_kind::single_byte:
-      return encode_single_byte(*entry->table, text, length, sink);
+      return encode_single_byte(*entry, text, length, sink);
     case code_set_kind::multi_byte:
       if (entry->ascii_compatible && is_ascii(text, length)) return copy_ascii(text, length, sink);
       return encode_with_iconv(name, text, length, sink);

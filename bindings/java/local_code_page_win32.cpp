@@ -1,6 +1,6 @@
-#include "local_code_page.h"
-
 #include <windows.h>
+
+#include "local_code_page.h"
 
 static_assert(sizeof(utf16_unit) == sizeof(WCHAR), "utf16_unit is the Win32 wide character");
 

@@ -1,7 +1,9 @@
 #include "text_codecs.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "local_code_page.h"
 
@@ -23,58 +25,95 @@ constexpr unsigned three_byte_lead_shift = 12;
 constexpr utf16_unit replacement_character = 0xFFFD;
 
 // The bytes a lead byte claims, by the decoder's stepping rule.
-inline unsigned sequence_length(unsigned lead) {
+inline size_t sequence_length(unsigned lead) {
   if (lead < one_byte_limit) return 1;
   return (lead & three_byte_lead_bits) == three_byte_lead_bits ? 3 : 2;
 }
 
-// True when a zero byte ends the text inside the sequence starting at bytes.
-inline bool cut_short(const unsigned char* bytes, unsigned length) {
-  return bytes[1] == 0 || (length == 3 && bytes[2] == 0);
-}
+constexpr uint64_t high_bit_of_each_byte = 0x8080808080808080u;
+constexpr size_t word_bytes = sizeof(uint64_t);
+
+// Takes ASCII a word at a time. After a word that is not all ASCII, no word
+// is tried until the loop has passed it, so mixed text costs one test per
+// word, and text without ASCII none.
+class ascii_words {
+ public:
+  // How many bytes from text[i] on lie in whole words of ASCII; 0 when not
+  // worth trying.
+  size_t at(const unsigned char* text, size_t i, size_t length) {
+    if (i < next_try_) return 0;
+    size_t run = 0;
+    for (uint64_t word; run + word_bytes <= length - i; run += word_bytes) {
+      memcpy(&word, text + i + run, word_bytes);
+      if ((word & high_bit_of_each_byte) != 0) break;
+    }
+    next_try_ = i + run + word_bytes;
+    return run;
+  }
+
+ private:
+  size_t next_try_ = 0;
+};
 
 }  // namespace
 
+// The length is found first so that neither pass looks past the terminator;
+// a lead byte that the terminator cuts short becomes one U+FFFD.
 utf16_unit* utf8_to_utf16(const char* text) {
   static const char empty_text[] = "";
-  const unsigned char* const start =
+  const unsigned char* const bytes =
       reinterpret_cast<const unsigned char*>(text != nullptr ? text : empty_text);
+  const size_t length = strlen(reinterpret_cast<const char*>(bytes));
 
   size_t count = 0;
-  for (const unsigned char* p = start; *p != 0; ++count) {
-    const unsigned length = sequence_length(*p);
-    if (length > 1 && cut_short(p, length)) {
-      ++count;
-      break;
+  ascii_words counting_words;
+  for (size_t i = 0; i < length;) {
+    const unsigned lead = bytes[i];
+    if (lead < one_byte_limit) {
+      const size_t run = counting_words.at(bytes, i, length);
+      const size_t step = run > 0 ? run : 1;
+      count += step;
+      i += step;
+      continue;
     }
-    p += length;
+    ++count;
+    i += sequence_length(lead);
   }
 
   utf16_unit* const units = static_cast<utf16_unit*>(malloc((count + 1) * sizeof(utf16_unit)));
   if (units == nullptr) return nullptr;
 
   utf16_unit* out = units;
-  for (const unsigned char* p = start; *p != 0;) {
-    const unsigned lead = *p;
+  ascii_words decoding_words;
+  for (size_t i = 0; i < length;) {
+    const unsigned lead = bytes[i];
     if (lead < one_byte_limit) {
-      *out++ = static_cast<utf16_unit>(lead);
-      ++p;
+      const size_t run = decoding_words.at(bytes, i, length);
+      if (run == 0) {
+        *out++ = static_cast<utf16_unit>(lead);
+        ++i;
+        continue;
+      }
+      for (size_t k = 0; k < run; ++k) out[k] = bytes[i + k];
+      out += run;
+      i += run;
       continue;
     }
-    const unsigned length = sequence_length(lead);
-    if (cut_short(p, length)) {
+    const size_t step = sequence_length(lead);
+    if (step > length - i) {
       *out++ = replacement_character;
       break;
     }
-    if (length == 3) {
-      *out++ = static_cast<utf16_unit>(((lead & three_byte_lead_payload) << three_byte_lead_shift) |
-                                       ((p[1] & continuation_payload) << continuation_shift) |
-                                       (p[2] & continuation_payload));
+    if (step == 3) {
+      *out++ =
+          static_cast<utf16_unit>(((lead & three_byte_lead_payload) << three_byte_lead_shift) |
+                                  ((bytes[i + 1] & continuation_payload) << continuation_shift) |
+                                  (bytes[i + 2] & continuation_payload));
     } else {
       *out++ = static_cast<utf16_unit>(((lead & two_byte_lead_payload) << continuation_shift) |
-                                       (p[1] & continuation_payload));
+                                       (bytes[i + 1] & continuation_payload));
     }
-    p += length;
+    i += step;
   }
   *out = 0;
   return units;
@@ -82,11 +121,12 @@ utf16_unit* utf8_to_utf16(const char* text) {
 
 char* utf16_to_utf8(const utf16_unit* text) {
   static const utf16_unit empty_text[] = {0};
-  const utf16_unit* const start = text != nullptr ? text : empty_text;
+  const utf16_unit* const units = text != nullptr ? text : empty_text;
 
+  size_t length = 0;
   size_t count = 0;
-  for (const utf16_unit* p = start; *p != 0; ++p) {
-    const unsigned unit = *p;
+  for (; units[length] != 0; ++length) {
+    const unsigned unit = units[length];
     count += unit < one_byte_limit ? 1 : unit < two_byte_limit ? 2 : 3;
   }
 
@@ -94,18 +134,24 @@ char* utf16_to_utf8(const utf16_unit* text) {
   if (bytes == nullptr) return nullptr;
 
   unsigned char* out = bytes;
-  for (const utf16_unit* p = start; *p != 0; ++p) {
-    const unsigned unit = *p;
-    if (unit < one_byte_limit) {
-      *out++ = static_cast<unsigned char>(unit);
-    } else if (unit < two_byte_limit) {
-      *out++ = static_cast<unsigned char>(two_byte_lead_bits | (unit >> continuation_shift));
-      *out++ = static_cast<unsigned char>(continuation_bits | (unit & continuation_payload));
-    } else {
-      *out++ = static_cast<unsigned char>(three_byte_lead_bits | (unit >> three_byte_lead_shift));
-      *out++ = static_cast<unsigned char>(continuation_bits |
-                                          ((unit >> continuation_shift) & continuation_payload));
-      *out++ = static_cast<unsigned char>(continuation_bits | (unit & continuation_payload));
+  if (count == length) {
+    // All ASCII: a plain narrowing loop the compiler vectorises.
+    for (size_t i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(units[i]);
+    out += length;
+  } else {
+    for (size_t i = 0; i < length; ++i) {
+      const unsigned unit = units[i];
+      if (unit < one_byte_limit) {
+        *out++ = static_cast<unsigned char>(unit);
+      } else if (unit < two_byte_limit) {
+        *out++ = static_cast<unsigned char>(two_byte_lead_bits | (unit >> continuation_shift));
+        *out++ = static_cast<unsigned char>(continuation_bits | (unit & continuation_payload));
+      } else {
+        *out++ = static_cast<unsigned char>(three_byte_lead_bits | (unit >> three_byte_lead_shift));
+        *out++ = static_cast<unsigned char>(continuation_bits |
+                                            ((unit >> continuation_shift) & continuation_payload));
+        *out++ = static_cast<unsigned char>(continuation_bits | (unit & continuation_payload));
+      }
     }
   }
   *out = 0;

@@ -11,15 +11,19 @@ typedef wchar_t utf16_unit;
 typedef char16_t utf16_unit;  // wchar_t is 32-bit here
 #endif
 
-// Returns a new zero-terminated buffer, or null when out of memory.
+// Returns a new zero-terminated buffer, or null when out of memory. Null
+// text reads as empty. The decoder stops at the terminator: a lead byte whose
+// sequence it cuts short gives U+FFFD, and C0 80 gives a zero unit.
 utf16_unit* utf8_to_utf16(const char* text);
+// Each unit on its own, so surrogates stay two three-byte sequences.
 char* utf16_to_utf8(const utf16_unit* text);
 
 // 0 with *out set (null only when the encoder ran out of memory), or -1 with
 // *out untouched. Empty or null text fails.
 int local_to_utf8(const char* text, char** out);
 
-// 0 with *out set, or -1 after writing one message to stderr.
+// 0 with *out set, or -1 after writing one message to stderr (*out is then
+// untouched, or null when the failure came after its allocation).
 int utf8_to_local(const char* text, char** out);
 
 #endif

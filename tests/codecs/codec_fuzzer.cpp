@@ -161,9 +161,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const void* zero = memchr(data, 0, size);
-  const size_t length = zero != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data)
-                                        : size;
+  const uint8_t* zero = static_cast<const uint8_t*>(memchr(data, 0, size));
+  const size_t length = zero != nullptr ? static_cast<size_t>(zero - data) : size;
   char* text = static_cast<char*>(malloc(length + 1));
   if (text == nullptr) return 0;
   memcpy(text, data, length);

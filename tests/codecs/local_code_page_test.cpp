@@ -39,7 +39,9 @@ struct outgoing_case {
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
-void PrintTo(const outgoing_case& c, std::ostream* os) { *os << c.locale << " " << c.name; }
+void PrintTo(const outgoing_case& c, std::ostream* os) {
+  *os << c.locale << " " << c.name;
+}
 
 const outgoing_case outgoing_cases[] = {
     {utf8_locale, "empty", "", "", ""},
@@ -56,6 +58,8 @@ const outgoing_case outgoing_cases[] = {
     {latin1_locale, "e_acute", "\xC3\xA9", "\xE9", "\xC3\xA9"},
     {latin1_locale, "e_and_acute_composed", "e\xCC\x81", "\xE9", "\xC3\xA9"},
     {latin1_locale, "a_and_ring_composed", "A\xCC\x8A", "\xC5", "\xC3\x85"},
+    {latin1_locale, "mark_after_whole_words_of_ascii_composed", "abcdefghijklmnoe\xCC\x81",
+     "abcdefghijklmno\xE9", "abcdefghijklmno\xC3\xA9"},
     {latin1_locale, "second_mark_after_composition_apart", "a\xCC\x81\xCC\x81", "\xE1?",
      "\xC3\xA1?"},
     {latin1_locale, "mark_without_precomposed_apart", "e\xCC\x84", "e?", "e?"},
@@ -176,10 +180,16 @@ struct code_page_sample {
   unit_string units;
 };
 
-void PrintTo(const code_page_sample& c, std::ostream* os) { *os << c.locale << " " << hex_bytes(c.local); }
+void PrintTo(const code_page_sample& c, std::ostream* os) {
+  *os << c.locale << " " << hex_bytes(c.local);
+}
 
+// Long ASCII runs go through the word-at-a-time paths.
 const code_page_sample samples[] = {
     {utf8_locale, "\xC3\xA9\xE4\xB8\xAD", u"\u00E9\u4E2D"},
+    {utf8_locale, "0123456789abcdefghij\xC3\xA9", u"0123456789abcdefghij\u00E9"},
+    {latin1_locale, "0123456789abcdefghij\xE9", u"0123456789abcdefghij\u00E9"},
+    {euc_jp_locale, "0123456789abcdefghij", u"0123456789abcdefghij"},
     {latin1_locale, "\xE9\xC5", u"\u00E9\u00C5"},
     {cp1252_locale, "\x80\xE9", u"\u20AC\u00E9"},
     {euc_jp_locale, "\xC3\xE6\xA4\xAC", u"\u4E2D\u304C"},

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bridge_state.h"
-#include "failing_allocator.h"
+#include "allocation_control.h"
 #include "fake_jni_env.h"
 #include "vaxo_api_wrapper_VAXOAPI.h"
 #include "vx_standin.h"
@@ -37,10 +37,13 @@ class TextNativesUnderAllocationFailure : public ::testing::Test {
     int failures = 0;
     for (int n = 1; n <= max_allocations_per_call; ++n) {
       SCOPED_TRACE("allocation " + std::to_string(n) + " failing");
-      fail_allocation(n);
-      call();
-      bool failed = stop_failing();
-      EXPECT_EQ(0, allocations_outstanding());
+      bool failed;
+      {
+        allocation_watch watch(n);
+        call();
+        failed = watch.allocations() >= n;
+        EXPECT_EQ(0, watch.outstanding());
+      }
       EXPECT_EQ(0, jni.borrowed);
       verify(failed);
       if (!failed) {
