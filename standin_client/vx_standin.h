@@ -82,6 +82,34 @@ VX_CLIENT_API vx_evt_callback vxs_evt_callback(void);
 VX_CLIENT_API int vxs_deliver_message_now(const char* bytes);
 VX_CLIENT_API int vxs_deliver_event_now(int code);
 
+// Deliveries as the real client makes them from threads of its own. Each one
+// calls the callback registered at that moment and is skipped when there is
+// none. Deliverer t (from 0) makes, for each sequence number s from 0 to
+// count - 1, the message (when what has vxs_run_messages) and then the event
+// (when what has vxs_run_events):
+//   message  the bytes as given (local code page text), followed by "<t>:<s>"
+//            in decimal when numbered is non-zero: "m" numbered gives "m3:17"
+//   event    t * vxs_run_event_stride + s
+enum { vxs_run_messages = 1, vxs_run_events = 2 };
+enum { vxs_run_event_stride = 1000000, vxs_max_run_threads = 64 };
+
+typedef struct vxs_run vxs_run;
+
+// Starts thread_count new threads, deliverers 0 .. thread_count - 1. Null when
+// thread_count is outside 1 .. vxs_max_run_threads, count outside
+// 0 .. vxs_run_event_stride - 1, bytes is null, or a thread did not start.
+VX_CLIENT_API vxs_run* vxs_start_run(int thread_count, int count, int what, const char* bytes, int numbered);
+// 1 once every thread of the run has made all its deliveries, else 0.
+VX_CLIENT_API int vxs_run_finished(const vxs_run* run);
+// Waits for the run's threads to end, frees the run and returns how many
+// deliveries found a callback.
+VX_CLIENT_API int vxs_finish_run(vxs_run* run);
+
+// Deliverer 0's deliveries, made on the calling thread within this one call:
+// how many found a callback; -1 for a count or bytes vxs_start_run refuses,
+// or when out of memory.
+VX_CLIENT_API int vxs_deliver_here(int count, int what, const char* bytes, int numbered);
+
 #ifdef __cplusplus
 }
 #endif

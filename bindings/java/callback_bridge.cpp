@@ -79,6 +79,9 @@ void leave_vm(const vm_thread& thread, jobject local) {
   }
 }
 
+// Each trampoline reads the guard once, its method ID before the class: a
+// registration stores the class first, so the method ID read brings the class
+// stored with or after it.
 void VX_CALL native_evt_callback(int code) {
   jmethodID method = evt_callback_id.load(std::memory_order_acquire);
   jclass cls = api_class.load(std::memory_order_acquire);
@@ -93,22 +96,26 @@ void VX_CALL native_evt_callback(int code) {
   leave_vm(thread, nullptr);
 }
 
-// An empty message arrives as ""; a message whose conversion failed, or a
-// null text, is not delivered, so Java never sees null.
+// An empty message arrives as ""; a null text or a failed conversion is not
+// delivered. A conversion that succeeded without text (the encoder ran out of
+// memory) arrives as null.
 void VX_CALL native_msg_callback(const char* text) {
   jmethodID method = msg_callback_id.load(std::memory_order_acquire);
   jclass cls = api_class.load(std::memory_order_acquire);
   if (cls == nullptr || method == nullptr || text == nullptr) {
     return;
   }
+  const bool empty = text[0] == '\0';
   char* converted = nullptr;
-  if (text[0] != '\0' && (local_to_utf8(text, &converted) != 0 || converted == nullptr)) {
+  if (!empty && local_to_utf8(text, &converted) != 0) {
     return;
   }
   vm_thread thread;
   if (enter_vm(&thread)) {
-    jstring message = thread.env->NewStringUTF(converted != nullptr ? converted : "");
-    if (message != nullptr) {
+    const char* utf8 = empty ? "" : converted;
+    jstring message = utf8 != nullptr ? thread.env->NewStringUTF(utf8) : nullptr;
+    // A null message from NewStringUTF has an OutOfMemoryError pending.
+    if (message != nullptr || utf8 == nullptr) {
       thread.env->CallStaticVoidMethod(cls, method, message);
     }
     leave_vm(thread, message);

@@ -3,11 +3,58 @@
 #include <dlfcn.h>
 #include <jni.h>
 #include <langinfo.h>
+#include <pthread.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "vaxo_standin_StandIn.h"
 #include "vx_standin.h"
+
+static_assert(vaxo_standin_StandIn_MESSAGES == vxs_run_messages && vaxo_standin_StandIn_EVENTS == vxs_run_events &&
+                  vaxo_standin_StandIn_EVENT_STRIDE == vxs_run_event_stride,
+              "StandIn's run constants are the stand-in's");
+
+namespace {
+
+// The array's bytes and a NUL, malloc'd; null when out of memory.
+char* c_text(JNIEnv* env, jbyteArray bytes) {
+  jsize length = env->GetArrayLength(bytes);
+  char* text = static_cast<char*>(std::malloc(length + 1));
+  if (text != nullptr) {
+    env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(text));
+    text[length] = '\0';
+  }
+  return text;
+}
+
+constexpr char attached_thread_name[] = "attached elsewhere";
+
+// A native thread that some other component attached to the VM and on which
+// the client then calls back synchronously.
+struct attached_delivery {
+  JavaVM* vm;
+  const char* text;
+  bool delivered;
+  bool still_attached;
+};
+
+void* deliver_on_attached_thread(void* argument) {
+  attached_delivery* job = static_cast<attached_delivery*>(argument);
+  JavaVMAttachArgs attach_args = {JNI_VERSION_1_4, const_cast<char*>(attached_thread_name), nullptr};
+  void* env = nullptr;
+  if (job->vm->AttachCurrentThread(&env, &attach_args) != JNI_OK) {
+    return nullptr;
+  }
+  job->delivered = vxs_deliver_message_now(job->text) == 0;
+  void* env_after = nullptr;
+  job->still_attached = job->vm->GetEnv(&env_after, JNI_VERSION_1_4) == JNI_OK && env_after == env &&
+                        static_cast<JNIEnv*>(env)->GetVersion() >= JNI_VERSION_1_4;
+  job->vm->DetachCurrentThread();
+  return nullptr;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -109,6 +156,88 @@ JNIEXPORT jint JNICALL Java_vaxo_standin_StandIn_onLoadVersion(JNIEnv* env, jcla
   }
   dlclose(library);
   return version;
+}
+
+JNIEXPORT jlong JNICALL Java_vaxo_standin_StandIn_startRun(JNIEnv* env, jclass, jint threads, jint count,
+                                                            jint what, jbyteArray bytes, jboolean numbered) {
+  char* text = c_text(env, bytes);
+  if (text == nullptr) {
+    return 0;
+  }
+  vxs_run* run = vxs_start_run(threads, count, what, text, numbered);
+  std::free(text);
+  return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(run));
+}
+
+JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_runFinished(JNIEnv*, jclass, jlong run) {
+  return vxs_run_finished(reinterpret_cast<vxs_run*>(static_cast<std::uintptr_t>(run))) != 0;
+}
+
+JNIEXPORT jint JNICALL Java_vaxo_standin_StandIn_finishRun(JNIEnv*, jclass, jlong run) {
+  return vxs_finish_run(reinterpret_cast<vxs_run*>(static_cast<std::uintptr_t>(run)));
+}
+
+JNIEXPORT jint JNICALL Java_vaxo_standin_StandIn_deliverHere(JNIEnv* env, jclass, jint count, jint what,
+                                                            jbyteArray bytes, jboolean numbered) {
+  char* text = c_text(env, bytes);
+  if (text == nullptr) {
+    return -1;
+  }
+  int delivered = vxs_deliver_here(count, what, text, numbered);
+  std::free(text);
+  return delivered;
+}
+
+// True when the message was delivered and the thread was still attached,
+// with a working environment, afterwards.
+JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_deliverMessageOnAttachedThread(JNIEnv* env, jclass,
+                                                                                  jbyteArray bytes) {
+  attached_delivery job = {nullptr, c_text(env, bytes), false, false};
+  if (job.text == nullptr || env->GetJavaVM(&job.vm) != JNI_OK) {
+    std::free(const_cast<char*>(job.text));
+    return JNI_FALSE;
+  }
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, deliver_on_attached_thread, &job) == 0) {
+    pthread_join(thread, nullptr);
+  }
+  std::free(const_cast<char*>(job.text));
+  return job.delivered && job.still_attached;
+}
+
+// Calls a registration native of the loaded library as the VM would, and
+// returns its result; the exception it left pending, if any, goes to thrown[0].
+JNIEXPORT jint JNICALL Java_vaxo_standin_StandIn_callRegistration(JNIEnv* env, jclass cls, jstring path,
+                                                                 jstring export_name, jobjectArray thrown) {
+  const char* file = env->GetStringUTFChars(path, nullptr);
+  if (file == nullptr) {
+    return -1;
+  }
+  void* library = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
+  env->ReleaseStringUTFChars(path, file);
+  if (library == nullptr) {
+    return -1;
+  }
+  const char* symbol = env->GetStringUTFChars(export_name, nullptr);
+  if (symbol == nullptr) {
+    dlclose(library);
+    return -1;
+  }
+  typedef jint (*registration)(JNIEnv*, jclass);
+  registration native = reinterpret_cast<registration>(dlsym(library, symbol));
+  env->ReleaseStringUTFChars(export_name, symbol);
+  jint result = -1;
+  if (native != nullptr) {
+    result = native(env, cls);
+    jthrowable pending = env->ExceptionOccurred();
+    if (pending != nullptr) {
+      env->ExceptionClear();
+      env->SetObjectArrayElement(thrown, 0, pending);
+      env->DeleteLocalRef(pending);
+    }
+  }
+  dlclose(library);
+  return result;
 }
 
 }

@@ -28,6 +28,71 @@ public final class StandIn {
     /** What the loaded library's JNI_OnLoad answers to this VM. */
     public static native int onLoadVersion(String libraryPath);
 
+    /** What a delivery run makes, as a bit set. */
+    public static final int MESSAGES = 1;
+    public static final int EVENTS = 2;
+    /** Deliverer t's s-th event is {@code t * EVENT_STRIDE + s}. */
+    public static final int EVENT_STRIDE = 1000000;
+
+    /**
+     * Starts {@code threads} new native threads, deliverers 0 to threads - 1.
+     * Deliverer t makes, for each s from 0 to count - 1, the message (the bytes,
+     * followed by "t:s" in decimal when numbered) and then the event
+     * {@code t * EVENT_STRIDE + s}, as {@code what} asks; each delivery is
+     * skipped while the client holds no callback. Returns the run, or 0 when it
+     * could not start.
+     */
+    public static native long startRun(int threads, int count, int what, byte[] bytes, boolean numbered);
+    /** True once every thread of the run has made all its deliveries. */
+    public static native boolean runFinished(long run);
+    /** Waits for the run's threads to end and frees the run: how many deliveries found a callback. */
+    public static native int finishRun(long run);
+    /** Deliverer 0's deliveries on the calling thread, within one native call: how many found a callback. */
+    public static native int deliverHere(int count, int what, byte[] bytes, boolean numbered);
+    /** The name of the thread deliverMessageOnAttachedThread attaches. */
+    public static final String ATTACHED_THREAD_NAME = "attached elsewhere";
+    /**
+     * On a new native thread that attaches itself to the VM, delivers the message
+     * synchronously; true when it was delivered and the thread was still attached
+     * afterwards.
+     */
+    public static native boolean deliverMessageOnAttachedThread(byte[] bytes);
+    /**
+     * Calls the loaded library's registration export directly, as the VM would,
+     * and returns its result (-1 when the library or the export is not there);
+     * the exception it left pending goes to {@code thrown[0]}.
+     */
+    public static native int callRegistration(String libraryPath, String exportName, Throwable[] thrown);
+
+    /** A run that has not finished within this time is a failure. */
+    public static final long RUN_TIMEOUT_MILLIS = 60000;
+    private static final long RUN_POLL_MILLIS = 1;
+
+    /** Starts a run and waits for it: how many deliveries found a callback. */
+    public static int run(int threads, int count, int what, byte[] bytes, boolean numbered) throws InterruptedException {
+        return await(start(threads, count, what, bytes, numbered));
+    }
+
+    public static long start(int threads, int count, int what, byte[] bytes, boolean numbered) {
+        long run = startRun(threads, count, what, bytes, numbered);
+        if (run == 0) {
+            throw new IllegalStateException("delivery run of " + threads + " x " + count + " did not start");
+        }
+        return run;
+    }
+
+    /** Waits for the run, at most RUN_TIMEOUT_MILLIS: how many deliveries found a callback. */
+    public static int await(long run) throws InterruptedException {
+        long deadline = System.nanoTime() + RUN_TIMEOUT_MILLIS * 1000000L;
+        while (!runFinished(run)) {
+            if (System.nanoTime() - deadline > 0) {
+                throw new IllegalStateException("delivery run still going after " + RUN_TIMEOUT_MILLIS + " ms");
+            }
+            Thread.sleep(RUN_POLL_MILLIS);
+        }
+        return finishRun(run);
+    }
+
     public static void scriptResult(ClientFunction function, int result) {
         scriptResult(function.ordinal(), result);
     }

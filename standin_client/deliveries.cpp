@@ -1,0 +1,138 @@
+// Messages and events delivered from threads of the stand-in's own, the way
+// the real client calls back from its network threads.
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "standin_thread.h"
+#include "vx_standin.h"
+
+namespace {
+
+// Room for "<thread>:<sequence>" and the NUL.
+constexpr size_t number_suffix_capacity = 24;
+
+struct deliverer {
+  standin_thread thread;
+  vxs_run* run;
+  int index;
+};
+
+bool valid_run(int count, const char* bytes) {
+  return count >= 0 && count < vxs_run_event_stride && bytes != nullptr;
+}
+
+// Deliverer index's deliveries in order: how many found a callback, or -1
+// when the message buffer could not be allocated.
+int deliver_all(int index, int count, int what, const char* bytes, bool numbered) {
+  size_t length = std::strlen(bytes);
+  char* message = static_cast<char*>(std::malloc(length + number_suffix_capacity));
+  if (message == nullptr) {
+    return -1;
+  }
+  std::memcpy(message, bytes, length + 1);
+  int delivered = 0;
+  for (int sequence = 0; sequence < count; ++sequence) {
+    if ((what & vxs_run_messages) != 0) {
+      if (numbered) {
+        std::snprintf(message + length, number_suffix_capacity, "%d:%d", index, sequence);
+      }
+      delivered += vxs_deliver_message_now(message) == 0;
+    }
+    if ((what & vxs_run_events) != 0) {
+      delivered += vxs_deliver_event_now(index * vxs_run_event_stride + sequence) == 0;
+    }
+  }
+  std::free(message);
+  return delivered;
+}
+
+}  // namespace
+
+struct vxs_run {
+  int count;
+  int what;
+  bool numbered;
+  char* bytes;
+  int thread_count;
+  deliverer deliverers[vxs_max_run_threads];
+  std::atomic<int> finished;
+  std::atomic<int> delivered;
+};
+
+namespace {
+
+void run_deliverer(void* argument) {
+  deliverer* self = static_cast<deliverer*>(argument);
+  vxs_run* run = self->run;
+  int delivered = deliver_all(self->index, run->count, run->what, run->bytes, run->numbered);
+  if (delivered > 0) {
+    run->delivered.fetch_add(delivered);
+  }
+  run->finished.fetch_add(1, std::memory_order_release);
+}
+
+void free_run(vxs_run* run) {
+  std::free(run->bytes);
+  delete run;
+}
+
+}  // namespace
+
+extern "C" {
+
+vxs_run* vxs_start_run(int thread_count, int count, int what, const char* bytes, int numbered) {
+  if (thread_count < 1 || thread_count > vxs_max_run_threads || !valid_run(count, bytes)) {
+    return nullptr;
+  }
+  vxs_run* run = new (std::nothrow) vxs_run();
+  if (run == nullptr) {
+    return nullptr;
+  }
+  size_t length = std::strlen(bytes);
+  run->bytes = static_cast<char*>(std::malloc(length + 1));
+  if (run->bytes == nullptr) {
+    free_run(run);
+    return nullptr;
+  }
+  std::memcpy(run->bytes, bytes, length + 1);
+  run->count = count;
+  run->what = what;
+  run->numbered = numbered != 0;
+  for (int i = 0; i < thread_count; ++i) {
+    deliverer* d = &run->deliverers[i];
+    d->run = run;
+    d->index = i;
+    if (!standin_thread_start(&d->thread, run_deliverer, d)) {
+      vxs_finish_run(run);
+      return nullptr;
+    }
+    run->thread_count = i + 1;
+  }
+  return run;
+}
+
+int vxs_run_finished(const vxs_run* run) {
+  return run->finished.load(std::memory_order_acquire) == run->thread_count;
+}
+
+int vxs_finish_run(vxs_run* run) {
+  for (int i = 0; i < run->thread_count; ++i) {
+    standin_thread_join(&run->deliverers[i].thread);
+  }
+  int delivered = run->delivered.load();
+  free_run(run);
+  return delivered;
+}
+
+int vxs_deliver_here(int count, int what, const char* bytes, int numbered) {
+  if (!valid_run(count, bytes)) {
+    return -1;
+  }
+  return deliver_all(0, count, what, bytes, numbered != 0);
+}
+
+}
