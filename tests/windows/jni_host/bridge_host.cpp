@@ -32,10 +32,7 @@ constexpr jint jni_version_1_4 = 65540;
 constexpr int failed_exit_code = 1;
 constexpr int delivery_threads = 4;
 constexpr int deliveries_per_thread = 25;
-// Event codes are thread * stride + round, so every code names its delivery.
-constexpr int event_code_stride = 1000;
 constexpr DWORD delivery_timeout_ms = 30000;
-constexpr DWORD poll_interval_ms = 10;
 
 int checks_run = 0;
 int checks_failed = 0;
@@ -421,33 +418,23 @@ bool deliver_event(vx_evt_callback callback, int code) {
 }
 #endif
 
-struct delivery_thread {
-  int index;
+struct own_thread_deliveries {
   const std::vector<text_case>* messages;
   int unbalanced_calls;
 };
 
-// Threads of this program's own, calling the trampolines as the real client
-// library would, many at once.
+// A thread of this program's own, calling each trampoline as the real client
+// library's code would.
 DWORD WINAPI deliver_from_own_thread(LPVOID parameter) {
-  delivery_thread* thread = static_cast<delivery_thread*>(parameter);
+  own_thread_deliveries* deliveries = static_cast<own_thread_deliveries*>(parameter);
   const vx_msg_callback message = vxs_msg_callback();
   const vx_evt_callback event = vxs_evt_callback();
-  const size_t count = thread->messages->size();
-  for (int round = 0; round < deliveries_per_thread; ++round) {
-    const text_case& m = (*thread->messages)[(thread->index + round) % count];
-    if (!deliver_message(message, m.local)) ++thread->unbalanced_calls;
-    if (!deliver_event(event, thread->index * event_code_stride + round)) ++thread->unbalanced_calls;
+  int code = 0;
+  for (const text_case& m : *deliveries->messages) {
+    if (!deliver_message(message, m.local)) ++deliveries->unbalanced_calls;
+    if (!deliver_event(event, code++)) ++deliveries->unbalanced_calls;
   }
   return 0;
-}
-
-// Waits until the deliveries have detached again, for the stand-in does not
-// wait for its delivery threads.
-void wait_for_detaches(int deliveries) {
-  for (DWORD waited = 0; detaches() < deliveries && waited < delivery_timeout_ms; waited += poll_interval_ms) {
-    Sleep(poll_interval_ms);
-  }
 }
 
 // Every delivery arrived once, converted, on a thread of its own that was
@@ -501,48 +488,45 @@ bool check_registration() {
   return vxs_msg_callback() != nullptr && vxs_evt_callback() != nullptr;
 }
 
-void check_deliveries_from_own_threads(const std::vector<text_case>& messages) {
-  start_case();
-  delivery_thread threads[delivery_threads];
-  HANDLE handles[delivery_threads];
-  for (int i = 0; i < delivery_threads; ++i) {
-    threads[i] = delivery_thread{i, &messages, 0};
-    handles[i] = CreateThread(nullptr, 0, deliver_from_own_thread, &threads[i], 0, nullptr);
-    if (handles[i] == nullptr) give_up("CreateThread failed");
-  }
-  if (WaitForMultipleObjects(delivery_threads, handles, TRUE, delivery_timeout_ms) != WAIT_OBJECT_0) {
-    give_up("the delivering threads did not finish");
-  }
-  for (HANDLE h : handles) CloseHandle(h);
-
-  std::vector<std::string> expected_texts;
-  std::vector<jint> expected_codes;
-  int unbalanced = 0;
-  for (const delivery_thread& t : threads) {
-    unbalanced += t.unbalanced_calls;
-    for (int round = 0; round < deliveries_per_thread; ++round) {
-      expected_texts.push_back(messages[(t.index + round) % messages.size()].java);
-      expected_codes.push_back(t.index * event_code_stride + round);
+// The stand-in's delivery runs: threads it starts with CreateThread, many at
+// once, each message numbered "<thread>:<sequence>".
+void check_deliveries_from_standin_threads(const std::vector<text_case>& messages) {
+  for (const text_case& m : messages) {
+    const std::string what = std::string("callbacks from the stand-in's threads, ") + m.what;
+    start_case();
+    vxs_run* run = vxs_start_run(delivery_threads, deliveries_per_thread, vxs_run_messages | vxs_run_events, m.local, 1);
+    if (run == nullptr) give_up("the stand-in could not start its delivery threads");
+    const int delivered = vxs_finish_run(run);
+    std::vector<std::string> expected_texts;
+    std::vector<jint> expected_codes;
+    for (int thread = 0; thread < delivery_threads; ++thread) {
+      for (int sequence = 0; sequence < deliveries_per_thread; ++sequence) {
+        expected_texts.push_back(std::string(m.java) + std::to_string(thread) + ":" + std::to_string(sequence));
+        expected_codes.push_back(thread * vxs_run_event_stride + sequence);
+      }
     }
+    check(delivered == 2 * delivery_threads * deliveries_per_thread, what + ": every delivery finds a trampoline");
+    check_arrivals(expected_texts, expected_codes, what);
   }
-  check(unbalanced == 0, std::to_string(unbalanced) + " trampoline calls left the stack unbalanced (not stdcall)");
-  check_arrivals(expected_texts, expected_codes, "callbacks from this program's threads");
 }
 
-// The stand-in's exec delivers "say TEXT" and "signal N" from a thread it
-// starts with CreateThread; the command, and so TEXT, is converted on the way.
-void check_deliveries_from_standin_threads(const std::vector<text_case>& messages) {
+// On 32-bit x86 this is where a trampoline that is not stdcall shows.
+void check_deliveries_from_own_thread(const std::vector<text_case>& messages) {
   start_case();
+  own_thread_deliveries deliveries{&messages, 0};
+  HANDLE thread = CreateThread(nullptr, 0, deliver_from_own_thread, &deliveries, 0, nullptr);
+  if (thread == nullptr) give_up("CreateThread failed");
+  if (WaitForSingleObject(thread, delivery_timeout_ms) != WAIT_OBJECT_0) give_up("the delivering thread did not finish");
+  CloseHandle(thread);
+  check(deliveries.unbalanced_calls == 0, std::to_string(deliveries.unbalanced_calls) +
+                                              " trampoline calls left the stack unbalanced (not stdcall)");
   std::vector<std::string> expected_texts;
+  std::vector<jint> expected_codes;
   for (const text_case& m : messages) {
-    jint rc = native<command_native>("exec", 12)(env(), api_class, java_string(("say " + std::string(m.java)).c_str()));
-    check(rc == 0, std::string("the stand-in starts a thread to say ") + m.what);
     expected_texts.push_back(m.java);
+    expected_codes.push_back(static_cast<jint>(expected_codes.size()));
   }
-  jint rc = native<command_native>("exec", 12)(env(), api_class, java_string("signal -7"));
-  check(rc == 0, "the stand-in starts a thread to signal -7");
-  wait_for_detaches(static_cast<int>(messages.size()) + 1);
-  check_arrivals(expected_texts, {-7}, "callbacks from the stand-in's threads");
+  check_arrivals(expected_texts, expected_codes, "callbacks from this program's thread");
 }
 
 // A callback on a thread the JVM already knows leaves it attached.
@@ -557,8 +541,8 @@ void check_delivery_on_java_thread() {
 
 void check_callbacks(const std::vector<text_case>& messages) {
   if (!check_registration()) return;
-  check_deliveries_from_own_threads(messages);
   check_deliveries_from_standin_threads(messages);
+  check_deliveries_from_own_thread(messages);
   check_delivery_on_java_thread();
 }
 
