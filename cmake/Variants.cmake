@@ -28,3 +28,22 @@ function(vx_native_target target variant)
     INSTALL_RPATH "$ORIGIN"
     POSITION_INDEPENDENT_CODE ON)
 endfunction()
+
+set(VX_JAVA64 ${VX_JDK_HOME}/bin/java CACHE FILEPATH "64-bit java")
+set(VX_JAVA32 /usr/lib/jvm/java-17-openjdk-i386/bin/java CACHE FILEPATH "32-bit java")
+
+# The JVM that runs a variant's tests, and its home.
+function(vx_variant_java variant java_out home_out)
+  if(variant STREQUAL "64")
+    set(java ${VX_JAVA64})
+  else()
+    set(java ${VX_JAVA32})
+  endif()
+  if(NOT EXISTS ${java})
+    message(FATAL_ERROR "No ${variant}-bit JVM at ${java}: run scripts/setup.sh")
+  endif()
+  get_filename_component(home ${java} DIRECTORY)
+  get_filename_component(home ${home} DIRECTORY)
+  set(${java_out} ${java} PARENT_SCOPE)
+  set(${home_out} ${home} PARENT_SCOPE)
+endfunction()

@@ -7,13 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
-
 #include "records.h"
+#include "standin_thread.h"
 #include "vx_standin.h"
 
 namespace {
@@ -62,7 +57,8 @@ struct pending_delivery {
   int code;
 };
 
-void deliver_and_free(pending_delivery* delivery) {
+void deliver_and_free(void* argument) {
+  pending_delivery* delivery = static_cast<pending_delivery*>(argument);
   if (delivery->text != nullptr) {
     vxs_deliver_message_now(delivery->text);
   } else {
@@ -71,36 +67,6 @@ void deliver_and_free(pending_delivery* delivery) {
   std::free(delivery->text);
   std::free(delivery);
 }
-
-#ifdef _WIN32
-DWORD WINAPI delivery_thread(LPVOID delivery) {
-  deliver_and_free(static_cast<pending_delivery*>(delivery));
-  return 0;
-}
-
-bool start_delivery_thread(pending_delivery* delivery) {
-  HANDLE thread = CreateThread(nullptr, 0, delivery_thread, delivery, 0, nullptr);
-  if (thread == nullptr) {
-    return false;
-  }
-  CloseHandle(thread);
-  return true;
-}
-#else
-void* delivery_thread(void* delivery) {
-  deliver_and_free(static_cast<pending_delivery*>(delivery));
-  return nullptr;
-}
-
-bool start_delivery_thread(pending_delivery* delivery) {
-  pthread_t thread;
-  if (pthread_create(&thread, nullptr, delivery_thread, delivery) != 0) {
-    return false;
-  }
-  pthread_detach(thread);
-  return true;
-}
-#endif
 
 // Takes ownership of text (malloc'd, or null for an event).
 int deliver_from_new_thread(char* text, int code) {
@@ -111,7 +77,7 @@ int deliver_from_new_thread(char* text, int code) {
   }
   delivery->text = text;
   delivery->code = code;
-  if (!start_delivery_thread(delivery)) {
+  if (!standin_thread_start_detached(deliver_and_free, delivery)) {
     std::free(text);
     std::free(delivery);
     return exec_convention_failed;

@@ -3,6 +3,8 @@
 
 // Threads of the stand-in's own, started and joined by hand: the mingw
 // toolchains that build the Windows stand-in have no std::thread.
+#include <cstdlib>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -56,6 +58,48 @@ inline void standin_thread_join(standin_thread* thread) {
 #else
   pthread_join(thread->handle, nullptr);
 #endif
+}
+
+// A thread nobody joins: body and argument travel in a block the new thread frees.
+struct standin_detached_start {
+  standin_thread_body body;
+  void* argument;
+};
+
+#ifdef _WIN32
+inline DWORD WINAPI standin_detached_entry(LPVOID start) {
+#else
+inline void* standin_detached_entry(void* start) {
+#endif
+  standin_detached_start copy = *static_cast<standin_detached_start*>(start);
+  std::free(start);
+  copy.body(copy.argument);
+  return 0;
+}
+
+// False when the thread could not be started; body then never runs.
+inline bool standin_thread_start_detached(standin_thread_body body, void* argument) {
+  standin_detached_start* start = static_cast<standin_detached_start*>(std::malloc(sizeof(standin_detached_start)));
+  if (start == nullptr) {
+    return false;
+  }
+  start->body = body;
+  start->argument = argument;
+#ifdef _WIN32
+  HANDLE handle = CreateThread(nullptr, 0, standin_detached_entry, start, 0, nullptr);
+  if (handle != nullptr) {
+    CloseHandle(handle);
+    return true;
+  }
+#else
+  pthread_t handle;
+  if (pthread_create(&handle, nullptr, standin_detached_entry, start) == 0) {
+    pthread_detach(handle);
+    return true;
+  }
+#endif
+  std::free(start);
+  return false;
 }
 
 #endif

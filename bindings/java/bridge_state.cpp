@@ -14,7 +14,9 @@ std::atomic<jmethodID> evt_callback_id{nullptr};
 
 #ifdef _WIN32
 // Called for process and thread attach and detach alike; there is nothing to do.
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+// By its C name, or the C runtime's default entry is linked in its place.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
   return TRUE;
 }
 #endif

@@ -4,13 +4,23 @@
 
 static_assert(sizeof(utf16_unit) == sizeof(WCHAR), "utf16_unit is the Win32 wide character");
 
+namespace {
+
+// Windows refuses these flags for UTF-8 with ERROR_INVALID_FLAGS, so on a
+// system whose ANSI code page is UTF-8 every conversion would fail; UTF-8
+// holds every character, so there is nothing to precompose there anyway.
+bool ansi_code_page_is_utf8() { return GetACP() == CP_UTF8; }
+
+}  // namespace
+
 int local_code_page_to_utf16(const char* text, int length, utf16_unit* out, int capacity) {
-  return MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text, length, out, capacity);
+  const DWORD flags = ansi_code_page_is_utf8() ? 0 : MB_PRECOMPOSED;
+  return MultiByteToWideChar(CP_ACP, flags, text, length, out, capacity);
 }
 
 int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int capacity) {
-  return WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, text, length, out, capacity, nullptr,
-                             nullptr);
+  const DWORD flags = ansi_code_page_is_utf8() ? 0 : WC_COMPOSITECHECK;
+  return WideCharToMultiByte(CP_ACP, flags, text, length, out, capacity, nullptr, nullptr);
 }
 
 int local_text_length(const char* text) { return lstrlenA(text); }

@@ -9,6 +9,7 @@
 # lines and lines starting with "#" are skipped. A run past the time limit
 # fails with timeout's status 124.
 set -u
+. "$(dirname "$0")/../jvm_checks.sh"
 # A console that waits for input it will never get must not hang the suite.
 time_limit=120
 input=/dev/null
@@ -39,13 +40,7 @@ if [ "$status" != "$want_status" ]; then
   echo "run_console: exit status $status, expected $want_status" >&2
   failed=1
 fi
-if grep -q -e 'WARNING in native method:' -e 'FATAL ERROR in native method:' "$work/output.txt"; then
-  echo "run_console: the JVM reported misuse of JNI" >&2
-  failed=1
-fi
-if compgen -G "$work/hs_err_pid*.log" >/dev/null; then
-  echo "run_console: the JVM crashed:" >&2
-  cat "$work"/hs_err_pid*.log >&2
+if jvm_misbehaved run_console "$work/output.txt" "$work"; then
   failed=1
 fi
 awk -v expected="$expected" '

@@ -3,6 +3,7 @@
 # fails when the JVM complains about JNI use or leaves a crash log, neither of
 # which HotSpot turns into an exit status.
 set -u
+. "$(dirname "$0")/../jvm_checks.sh"
 java=$1
 shift
 work=$(mktemp -d)
@@ -10,13 +11,7 @@ trap 'rm -rf "$work"' EXIT
 output="$work/output.txt"
 (cd "$work" && "$java" -Xcheck:jni -XX:ErrorFile="$work/hs_err_pid%p.log" "$@") 2>&1 | tee "$output"
 status=${PIPESTATUS[0]}
-if grep -q -e 'WARNING in native method:' -e 'FATAL ERROR in native method:' "$output"; then
-  echo "run_jvm: the JVM reported misuse of JNI (see above)" >&2
-  status=1
-fi
-if compgen -G "$work/hs_err_pid*.log" >/dev/null; then
-  echo "run_jvm: the JVM crashed:" >&2
-  cat "$work"/hs_err_pid*.log >&2
+if jvm_misbehaved run_jvm "$output" "$work"; then
   status=1
 fi
 exit "$status"

@@ -54,6 +54,18 @@ void* deliver_on_attached_thread(void* argument) {
   return nullptr;
 }
 
+// A handle on the library at path if the VM has loaded it already, else null;
+// the caller dlcloses it.
+void* already_loaded(JNIEnv* env, jstring path) {
+  const char* file = env->GetStringUTFChars(path, nullptr);
+  if (file == nullptr) {
+    return nullptr;
+  }
+  void* library = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
+  env->ReleaseStringUTFChars(path, file);
+  return library;
+}
+
 }  // namespace
 
 extern "C" {
@@ -131,6 +143,14 @@ JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_deliverEventNow(JNIEnv*, jc
   return vxs_deliver_event_now(code) == 0;
 }
 
+// Calls back into Java twice without checking for an exception in between,
+// which -Xcheck:jni reports: lets the test harness show it notices.
+JNIEXPORT void JNICALL Java_vaxo_standin_StandIn_misuseJni(JNIEnv* env, jclass cls) {
+  jmethodID codeset = env->GetStaticMethodID(cls, "codeset", "()Ljava/lang/String;");
+  env->DeleteLocalRef(env->CallStaticObjectMethod(cls, codeset));
+  env->DeleteLocalRef(env->CallStaticObjectMethod(cls, codeset));
+}
+
 JNIEXPORT jstring JNICALL Java_vaxo_standin_StandIn_codeset(JNIEnv* env, jclass) {
   return env->NewStringUTF(nl_langinfo(CODESET));
 }
@@ -138,12 +158,7 @@ JNIEXPORT jstring JNICALL Java_vaxo_standin_StandIn_codeset(JNIEnv* env, jclass)
 // Calls the JNI_OnLoad of an already loaded library with this VM, as the VM
 // itself did; -1 when the library or the symbol is not there.
 JNIEXPORT jint JNICALL Java_vaxo_standin_StandIn_onLoadVersion(JNIEnv* env, jclass, jstring path) {
-  const char* file = env->GetStringUTFChars(path, nullptr);
-  if (file == nullptr) {
-    return -1;
-  }
-  void* library = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
-  env->ReleaseStringUTFChars(path, file);
+  void* library = already_loaded(env, path);
   if (library == nullptr) {
     return -1;
   }
@@ -209,12 +224,7 @@ JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_deliverMessageOnAttachedThr
 // returns its result; the exception it left pending, if any, goes to thrown[0].
 JNIEXPORT jint JNICALL Java_vaxo_standin_StandIn_callRegistration(JNIEnv* env, jclass cls, jstring path,
                                                                  jstring export_name, jobjectArray thrown) {
-  const char* file = env->GetStringUTFChars(path, nullptr);
-  if (file == nullptr) {
-    return -1;
-  }
-  void* library = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
-  env->ReleaseStringUTFChars(path, file);
+  void* library = already_loaded(env, path);
   if (library == nullptr) {
     return -1;
   }

@@ -10,6 +10,8 @@ import java.lang.reflect.Method;
  * by reflection so that the console builds and runs without it. A line printed
  * while another is being typed goes above it: the typed line is taken down,
  * the text printed, and the line drawn again as it was, cursor included.
+ * JLine's reader is not thread-safe, so a printing thread only reads its
+ * buffer and writes to the terminal; it never changes the reader's state.
  */
 final class LineEditorIO implements LineIO {
     private static final String READER_CLASS = "jline.console.ConsoleReader";
@@ -17,7 +19,7 @@ final class LineEditorIO implements LineIO {
 
     private final Method readLine;
     private final Method getCursorBuffer;
-    private final Method resetPromptLine;
+    private final Method getOutput;
     private final Method println;
     private final Method flush;
     private final Method getTerminal;
@@ -35,7 +37,7 @@ final class LineEditorIO implements LineIO {
     private LineEditorIO(Class<?> type) throws Exception {
         readLine = type.getMethod("readLine", String.class);
         getCursorBuffer = type.getMethod("getCursorBuffer");
-        resetPromptLine = type.getMethod("resetPromptLine", String.class, String.class, int.class);
+        getOutput = type.getMethod("getOutput");
         println = type.getMethod("println", CharSequence.class);
         flush = type.getMethod("flush");
         getTerminal = type.getMethod("getTerminal");
@@ -71,18 +73,30 @@ final class LineEditorIO implements LineIO {
     public synchronized void println(String text) {
         try {
             if (reading) {
-                Object buffer = call(getCursorBuffer);
-                String typed = buffer.toString();
-                int at = cursor.getInt(buffer);
-                call(resetPromptLine, "", "", 0);
-                call(println, text);
-                call(resetPromptLine, prompt, typed, at);
+                java.io.Writer out = (java.io.Writer) call(getOutput);
+                out.write(CLEAR_LINE + text + "\r\n" + prompt + typedLine());
+                out.flush();
             } else {
                 call(println, text);
                 call(flush);
             }
-        } catch (IOException | IllegalAccessException e) {
+        } catch (IOException e) {
             System.out.println(text);
+        }
+    }
+
+    private static final String CLEAR_LINE = "\r\u001b[K";
+
+    /** What is being typed, with the cursor moved back to where it stands in it. */
+    private String typedLine() {
+        try {
+            Object buffer = call(getCursorBuffer);
+            String typed = buffer.toString();
+            int back = typed.length() - Math.min(Math.max(cursor.getInt(buffer), 0), typed.length());
+            return back > 0 ? typed + "\u001b[" + back + "D" : typed;
+        } catch (IOException | IllegalAccessException | RuntimeException e) {
+            // The reader changed the buffer under us; the next key redraws it.
+            return "";
         }
     }
 

@@ -6,8 +6,8 @@ import java.util.concurrent.CopyOnWriteArrayList;
  * The client library, reached through the native bridge: {@code vx_java64} in
  * 64-bit JVMs and {@code vx_java} in 32-bit ones, found on
  * {@code java.library.path}. Each bridge needs its client library
- * ({@code vx64} or {@code vx}) where the system loader finds it: beside the
- * bridge, or on {@code PATH} (Windows) or {@code LD_LIBRARY_PATH} (Linux).
+ * ({@code vx64} or {@code vx}): beside the bridge, or where the system loader
+ * looks ({@code LD_LIBRARY_PATH} on Linux, {@code PATH} on Windows).
  *
  * <p>Every method may be called from any thread. Command text is converted to
  * the process's local code page; host names are passed as the JVM's modified
@@ -66,6 +66,15 @@ public final class VAXOAPI {
 
     private static void loadBridge() {
         String name = bridgeLibraryName();
+        if (System.getProperty("os.name", "").startsWith("Windows")) {
+            // Windows does not look beside a DLL for its imports, but it does
+            // reuse a module already loaded under that name.
+            try {
+                System.loadLibrary(clientLibraryName());
+            } catch (UnsatisfiedLinkError notOnLibraryPath) {
+                // The system loader may still find it on PATH.
+            }
+        }
         try {
             System.loadLibrary(name);
         } catch (UnsatisfiedLinkError e) {
@@ -73,7 +82,7 @@ public final class VAXOAPI {
                     "cannot load the bridge " + System.mapLibraryName(name)
                     + " from java.library.path=" + System.getProperty("java.library.path")
                     + "; it needs the client library " + System.mapLibraryName(clientLibraryName())
-                    + " where the system loader finds it (beside the bridge, or on PATH or LD_LIBRARY_PATH): "
+                    + " beside it or where the system loader looks (LD_LIBRARY_PATH, or PATH on Windows): "
                     + e.getMessage());
             error.initCause(e);
             throw error;

@@ -25,6 +25,14 @@ public final class StandIn {
     public static native boolean deliverEventNow(int code);
     /** The code set of the process's LC_CTYPE locale. */
     public static native String codeset();
+    /** Makes a JNI call that -Xcheck:jni complains about. */
+    public static native void misuseJni();
+
+    /** Misuses JNI once, for the test of the harness that must notice. */
+    public static void main(String[] args) {
+        misuseJni();
+        System.out.println("misused JNI and carried on");
+    }
     /** What the loaded library's JNI_OnLoad answers to this VM. */
     public static native int onLoadVersion(String libraryPath);
 
