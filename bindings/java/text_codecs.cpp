@@ -32,7 +32,8 @@ inline size_t sequence_length(unsigned lead) {
 
 constexpr uint64_t high_bit_of_each_byte = 0x8080808080808080u;
 constexpr size_t word_bytes = sizeof(uint64_t);
-constexpr size_t block_bytes = 4 * word_bytes;
+constexpr size_t words_per_block = 4;
+constexpr size_t block_bytes = words_per_block * word_bytes;
 
 // Takes ASCII a word at a time. After a word that is not all ASCII, no word
 // is tried until the loop has passed it, so mixed text costs one test per
