@@ -25,9 +25,14 @@ struct function_record {
 
 standin_mutex records_mutex = STANDIN_MUTEX_INIT;
 function_record records[vxs_function_count];
-std::atomic<bool> recording{true};
+
+}  // namespace
+
+std::atomic<bool> recording_calls{true};
 // Lets the unscripted path skip the lock.
 std::atomic<bool> anything_scripted{false};
+
+namespace {
 
 const char* const function_names[vxs_function_count] = {
     "vx_init", "vx_uninit", "vx_uninit_client", "vx_stop_server", "vx_get_pl",
@@ -54,10 +59,7 @@ void clear_locked() {
 
 }  // namespace
 
-void record_call(vxs_function function, const int* ints, int int_count, const char* text) {
-  if (!recording.load(std::memory_order_relaxed)) {
-    return;
-  }
+void record_call_locked(vxs_function function, const int* ints, int int_count, const char* text) {
   standin_guard guard(&records_mutex);
   function_record& r = records[function];
   ++r.calls;
@@ -80,13 +82,10 @@ void record_call(vxs_function function, const int* ints, int int_count, const ch
 void clear_records() {
   standin_guard guard(&records_mutex);
   clear_locked();
-  recording.store(true);
+  recording_calls.store(true);
 }
 
-int scripted_result(vxs_function function, int fallback) {
-  if (!anything_scripted.load(std::memory_order_acquire)) {
-    return fallback;
-  }
+int scripted_result_locked(vxs_function function, int fallback) {
   standin_guard guard(&records_mutex);
   return records[function].has_result ? records[function].result : fallback;
 }
@@ -112,7 +111,7 @@ const char* vxs_function_name(int function) {
 }
 
 
-void vxs_set_recording(int on) { recording.store(on != 0); }
+void vxs_set_recording(int on) { recording_calls.store(on != 0); }
 
 void vxs_script_result(int function, int result) {
   if (!valid(function)) {

@@ -3,17 +3,33 @@
 
 // What the client functions received and what tests scripted them to do.
 
+#include <atomic>
+
 #include "vx_standin.h"
 
+// Read inline, so that a call neither recorded nor scripted costs the client
+// function two loads and no call: benchmarks measure the bridge, not this.
+extern std::atomic<bool> recording_calls;
+extern std::atomic<bool> anything_scripted;
+
+void record_call_locked(vxs_function function, const int* ints, int int_count, const char* text);
+int scripted_result_locked(vxs_function function, int fallback);
+
 // Notes one call with its integer and text arguments (text may be null).
-void record_call(vxs_function function, const int* ints, int int_count, const char* text);
+inline void record_call(vxs_function function, const int* ints, int int_count, const char* text) {
+  if (recording_calls.load(std::memory_order_relaxed)) {
+    record_call_locked(function, ints, int_count, text);
+  }
+}
 inline void record_call(vxs_function function) { record_call(function, nullptr, 0, nullptr); }
 
 // Forgets every call and script, and turns recording back on.
 void clear_records();
 
 // The scripted result if there is one, else fallback.
-int scripted_result(vxs_function function, int fallback);
+inline int scripted_result(vxs_function function, int fallback) {
+  return anything_scripted.load(std::memory_order_acquire) ? scripted_result_locked(function, fallback) : fallback;
+}
 
 // Copies the scripted bytes and a NUL into buffer; false when none are scripted.
 bool copy_scripted_text(vxs_function function, char* buffer);
