@@ -830,6 +830,13 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
   return encode(text, length, sink);
 }
 
+bool local_code_page_keeps_ascii() {
+  const char* name = nl_langinfo(CODESET);
+  if (is_utf8_name(name)) return true;
+  const code_set* entry = lookup_code_set(name);
+  return entry != nullptr && entry->ascii_compatible;
+}
+
 int local_text_length(const char* text) {
   return text == nullptr ? 0 : static_cast<int>(strlen(text));
 }
