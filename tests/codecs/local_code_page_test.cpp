@@ -410,6 +410,28 @@ INSTANTIATE_TEST_SUITE_P(
       return case_name(std::get<0>(info.param), "") + std::to_string(info.index);
     });
 
+// More output than one iconv call's chunk holds, with an invalid byte after
+// the chunk boundary.
+TEST(local_code_page, long_multi_byte_text_decodes_across_full_chunks) {
+  constexpr size_t characters = 12000;
+  const scoped_ctype_locale euc_jp(euc_jp_locale);
+  ASSERT_TRUE(euc_jp.active()) << missing_locale_message(euc_jp_locale);
+  std::string text;
+  for (size_t i = 0; i < characters; ++i) text += "\xC3\xE6";
+  text += "\xFF" "a";
+  unit_string expected(characters, 0x4E2D);
+  expected += u"\uFFFDa";
+  const exact_text local(text);
+  const int length = static_cast<int>(text.size());
+  ASSERT_EQ(local_code_page_to_utf16(local.get(), length, nullptr, 0),
+            static_cast<int>(expected.size()));
+  unit_string units(expected.size(), 0);
+  ASSERT_EQ(local_code_page_to_utf16(local.get(), length, &units[0],
+                                     static_cast<int>(units.size())),
+            static_cast<int>(expected.size()));
+  EXPECT_EQ(units, expected);
+}
+
 // Run alone (its own ctest entry) so the code set is new to the process and
 // the threads race to register it.
 TEST(concurrent_first_use, threads_agree_on_a_code_set) {
