@@ -23,6 +23,10 @@ int local_code_page_to_utf16(const char* text, int length, utf16_unit* out, int 
 // counting rules, in bytes.
 int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int capacity);
 
+// True when every ASCII text converts to itself, byte for unit, both ways
+// under the code page in use now.
+bool local_code_page_keeps_ascii();
+
 // lstrlenA: the length of a zero-terminated text, 0 for null.
 int local_text_length(const char* text);
 

@@ -66,6 +66,11 @@ constexpr unsigned largest_second_after_f4 = 0x8F;
 // by hand, so the host's byte order does not matter.
 constexpr const char* iconv_utf16_name = "UTF-16LE";
 constexpr size_t iconv_chunk_bytes = 512;
+// When the output fills in the middle of a long input, glibc converts part of
+// it again; with 512 bytes EUC-JP decoding cost grew faster than the length,
+// with this much it no longer did. Encoding converts one staged batch at a
+// time, which seldom fills even the smaller chunk.
+constexpr size_t iconv_decoding_chunk_bytes = 16384;
 constexpr size_t iconv_staging_units = 128;
 constexpr size_t iconv_probe_bytes = 16;
 constexpr size_t longest_cached_code_set_name = 63;
@@ -597,7 +602,7 @@ int decode_with_iconv(const char* code_set_name, const unsigned char* text, int 
   if (!session.is_open()) return fail(error_no_unicode_translation);
   char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(text));
   size_t in_left = static_cast<size_t>(length);
-  unsigned char chunk[iconv_chunk_bytes];
+  unsigned char chunk[iconv_decoding_chunk_bytes];
   while (in_left > 0) {
     char* out = reinterpret_cast<char*>(chunk);
     size_t out_left = sizeof chunk;
@@ -828,6 +833,13 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
   }
   writing_sink<char> sink(out, capacity);
   return encode(text, length, sink);
+}
+
+bool local_code_page_keeps_ascii() {
+  const char* name = nl_langinfo(CODESET);
+  if (is_utf8_name(name)) return true;
+  const code_set* entry = lookup_code_set(name);
+  return entry != nullptr && entry->ascii_compatible;
 }
 
 int local_text_length(const char* text) {

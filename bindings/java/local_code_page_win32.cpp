@@ -23,6 +23,9 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
   return WideCharToMultiByte(CP_ACP, flags, text, length, out, capacity, nullptr, nullptr);
 }
 
+// Every ANSI code page, UTF-8 included, maps 0x00-0x7F to U+0000-U+007F.
+bool local_code_page_keeps_ascii() { return true; }
+
 int local_text_length(const char* text) { return lstrlenA(text); }
 
 long local_code_page_last_error() { return static_cast<long>(GetLastError()); }

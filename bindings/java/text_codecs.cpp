@@ -67,6 +67,22 @@ class ascii_words {
   size_t next_try_ = 0;
 };
 
+// True when all length bytes are below 0x80.
+bool is_ascii(const unsigned char* bytes, size_t length) {
+  ascii_words words;
+  for (size_t i = words.at(bytes, 0, length); i < length; ++i) {
+    if (bytes[i] >= one_byte_limit) return false;
+  }
+  return true;
+}
+
+// True when the path through UTF-16 would give a copy of the text, which
+// can then be made directly.
+bool is_kept_ascii(const char* text, size_t length) {
+  return is_ascii(reinterpret_cast<const unsigned char*>(text), length) &&
+         local_code_page_keeps_ascii();
+}
+
 }  // namespace
 
 // The length is found first so that neither pass looks past the terminator;
@@ -183,6 +199,12 @@ char* utf16_to_utf8(const utf16_unit* text) {
 
 int local_to_utf8(const char* text, char** out) {
   const int length = local_text_length(text);
+  if (length > 0 && is_kept_ascii(text, static_cast<size_t>(length))) {
+    // As utf16_to_utf8 would: a null output if this allocation fails.
+    *out = static_cast<char*>(malloc(static_cast<size_t>(length) + 1));
+    if (*out != nullptr) memcpy(*out, text, static_cast<size_t>(length) + 1);
+    return 0;
+  }
   const int count = local_code_page_to_utf16(text, length, nullptr, 0);
   if (count == 0) return -1;
 
@@ -199,6 +221,19 @@ int local_to_utf8(const char* text, char** out) {
 }
 
 int utf8_to_local(const char* text, char** out) {
+  const char* const java_text = text != nullptr ? text : "";
+  const size_t length = strlen(java_text);
+  if (is_kept_ascii(java_text, length)) {
+    // Allocated as below, where the count includes the terminator.
+    const size_t count = length + 1;
+    *out = static_cast<char*>(calloc(count + 1, 1));
+    if (*out == nullptr) {
+      fprintf(stderr, "Out of memory processing string to local charset\n");
+      return -1;
+    }
+    memcpy(*out, java_text, length);
+    return 0;
+  }
   utf16_unit* const units = utf8_to_utf16(text);
   if (units == nullptr) {
     fprintf(stderr, "Out of memory processing string from UTF8 to UNICODE16\n");

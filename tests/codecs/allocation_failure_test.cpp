@@ -15,6 +15,9 @@ const char local_out_of_memory[] = "Out of memory processing string to local cha
 
 // Non-ASCII text with a surrogate pair, so every path does real work.
 const char java_text[] = "a\xC3\xA9\xE4\xB8\xAD\xED\xA0\xBD\xED\xB8\x80";
+// Whole-ASCII text, longer than a block of words, which every code set here
+// keeps as it is: copied without the UTF-16 buffer.
+const char ascii_text[] = "ASCII only, longer than a block of words: 0123456789";
 
 enum class converter { utf8_to_utf16, utf16_to_utf8, utf8_to_local, local_to_utf8 };
 enum class out_state { untouched, null, set };
@@ -26,6 +29,7 @@ struct allocation_case {
   int result;        // for the two codecs: 0, the pointer is the out-parameter
   out_state out;
   const char* message;
+  const char* java = java_text;
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
@@ -44,11 +48,22 @@ const allocation_case allocation_cases[] = {
     {"from_local_succeeds", converter::local_to_utf8, 0, 0, out_state::set, ""},
     {"from_local_utf16_buffer", converter::local_to_utf8, 1, -1, out_state::untouched, ""},
     {"from_local_encoder_buffer", converter::local_to_utf8, 2, 0, out_state::null, ""},
+    // The direct copy fails as the last allocation of the path through UTF-16
+    // does; "...from UTF8 to UNICODE16" cannot occur for such text.
+    {"to_local_ascii_succeeds", converter::utf8_to_local, 0, 0, out_state::set, "", ascii_text},
+    {"to_local_ascii_local_buffer", converter::utf8_to_local, 1, -1, out_state::null,
+     local_out_of_memory, ascii_text},
+    {"from_local_ascii_succeeds", converter::local_to_utf8, 0, 0, out_state::set, "", ascii_text},
+    {"from_local_ascii_output_buffer", converter::local_to_utf8, 1, 0, out_state::null, "",
+     ascii_text},
 };
 
-// The allocations each converter makes when none fails.
-int allocations_made_by(converter which) {
-  return which == converter::utf8_to_local || which == converter::local_to_utf8 ? 2 : 1;
+// The allocations a case makes when none fails: the two converters through
+// the local code page need a UTF-16 buffer unless the text is kept ASCII.
+int allocations_made_by(const allocation_case& c) {
+  const bool through_local =
+      c.which == converter::utf8_to_local || c.which == converter::local_to_utf8;
+  return through_local && c.java != ascii_text ? 2 : 1;
 }
 
 const char* const locales[] = {"C.UTF-8", "en_US.ISO-8859-1", "ja_JP.EUC-JP"};
@@ -60,11 +75,12 @@ class allocation_failure
     locale_.reset(new scoped_ctype_locale(std::get<1>(GetParam())));
     ASSERT_TRUE(locale_->active()) << missing_locale_message(std::get<1>(GetParam()));
     // Also registers the code set, which allocates once per process.
+    java_ = std::get<0>(GetParam()).java;
     char* local = nullptr;
-    ASSERT_EQ(utf8_to_local(java_text, &local), 0);
+    ASSERT_EQ(utf8_to_local(java_, &local), 0);
     local_text_ = local;
     free(local);
-    utf16_unit* units = utf8_to_utf16(java_text);
+    utf16_unit* units = utf8_to_utf16(java_);
     ASSERT_NE(units, nullptr);
     units_ = units;
     free(units);
@@ -72,7 +88,7 @@ class allocation_failure
 
   // Runs the converter with the out-parameter preset to untouched.
   int run(converter which, char** out, utf16_unit** units) {
-    const exact_text java(java_text);
+    const exact_text java(java_);
     const exact_text local(local_text_);
     const exact_units wide(units_);
     switch (which) {
@@ -90,6 +106,7 @@ class allocation_failure
     return -2;
   }
 
+  const char* java_ = java_text;
   std::string local_text_;
   unit_string units_;
 
@@ -123,7 +140,7 @@ TEST_P(allocation_failure, reports_and_leaves_the_out_parameter_as_documented) {
   EXPECT_EQ(message, c.message);
   EXPECT_EQ(outstanding, 0) << "a buffer was not freed";
   if (c.failing_call == 0) {
-    EXPECT_EQ(allocations, allocations_made_by(c.which));
+    EXPECT_EQ(allocations, allocations_made_by(c));
   } else {
     EXPECT_GE(allocations, c.failing_call) << "the failing allocation was never reached";
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "allocation_control.h"
 #include "scripted_code_page.h"
@@ -120,5 +121,59 @@ TEST(converter_steps, from_local_asks_with_the_length_then_for_the_count) {
   EXPECT_TRUE(calls[1].has_buffer);
   EXPECT_EQ(calls[1].capacity, 3);  // the terminator excluded
 }
+
+// A layer that keeps ASCII is not asked about whole-ASCII text, and the
+// copy made instead is what the layer would have given.
+struct ascii_case {
+  const char* name;
+  bool to_local;
+  const char* text;
+  size_t calls_when_kept;
+};
+
+void PrintTo(const ascii_case& c, std::ostream* os) { *os << c.name; }
+
+const ascii_case ascii_cases[] = {
+    {"to_local_ascii", true, "abc", 0},
+    {"to_local_empty", true, "", 0},
+    {"to_local_non_ascii_last", true, "abcdefghijklmnopqrstuvwxyz01234\xC3\xA9", 2},
+    {"from_local_ascii", false, "abc", 0},
+    {"from_local_non_ascii_last", false, "abcdefghijklmnopqrstuvwxyz01234\xE9", 2},
+};
+
+class kept_ascii : public testing::TestWithParam<ascii_case> {};
+
+// The converter's output with the layer keeping ASCII or not, as many
+// bytes as the path through the layer allocates, and the layer's calls.
+std::string convert(const ascii_case& c, bool keeps_ascii, size_t* calls) {
+  code_page_script_in_use() = code_page_script();
+  code_page_script_in_use().keeps_ascii = keeps_ascii;
+  const exact_text text(c.text);
+  char* out = untouched;
+  const int result = c.to_local ? utf8_to_local(text.get(), &out) : local_to_utf8(text.get(), &out);
+  *calls = code_page_script_in_use().calls.size();
+  if (result != 0 || out == nullptr || out == untouched) return "(failed)";
+  const size_t length = strlen(out);
+  std::string bytes(out, c.to_local ? length + 2 : length + 1);
+  free(out);
+  return bytes;
+}
+
+TEST_P(kept_ascii, skips_the_layer_with_the_same_bytes) {
+  const ascii_case& c = GetParam();
+  size_t calls_through = 0;
+  size_t calls_kept = 0;
+  const std::string through = convert(c, false, &calls_through);
+  const std::string kept = convert(c, true, &calls_kept);
+  ASSERT_NE(through, "(failed)");
+  EXPECT_EQ(calls_through, 2u);
+  EXPECT_EQ(calls_kept, c.calls_when_kept);
+  EXPECT_EQ(kept, through) << hex_bytes(kept) << " instead of " << hex_bytes(through);
+}
+
+INSTANTIATE_TEST_SUITE_P(converters, kept_ascii, testing::ValuesIn(ascii_cases),
+                         [](const testing::TestParamInfo<ascii_case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "local_code_page.h"
@@ -326,6 +328,108 @@ TEST(local_code_page, follows_the_calling_threads_locale_at_each_call) {
   other.join();
   EXPECT_EQ(in_other_thread, "\xE9");
   EXPECT_EQ(to_local("\xC3\xA9"), "\xC3\xA9");
+}
+
+// What utf8_to_local would give by way of UTF-16: the count with the
+// terminator, and count + 1 bytes from a buffer allocated as it allocates.
+std::string to_local_through_utf16(const char* java) {
+  utf16_unit* const units = utf8_to_utf16(java);
+  if (units == nullptr) return "(failed)";
+  const int count = utf16_to_local_code_page(units, -1, nullptr, 0);
+  std::string local(static_cast<size_t>(count) + 1, '\0');
+  const bool converted = count > 0 && utf16_to_local_code_page(units, -1, &local[0], count) == count;
+  free(units);
+  return converted ? local : "(failed)";
+}
+
+// What local_to_utf8 would give by way of UTF-16, with its terminator.
+std::string to_java_through_utf16(const std::string& local) {
+  const int length = static_cast<int>(local.size());
+  const int count = local_code_page_to_utf16(local.c_str(), length, nullptr, 0);
+  if (count == 0) return "(failed)";
+  unit_string units(static_cast<size_t>(count), 0);
+  if (local_code_page_to_utf16(local.c_str(), length, &units[0], count) != count) return "(failed)";
+  char* const java = utf16_to_utf8(units.c_str());
+  const std::string text(java, strlen(java) + 1);
+  free(java);
+  return text;
+}
+
+std::string all_ascii() {
+  std::string text;
+  for (int byte = 1; byte < 0x80; ++byte) text += static_cast<char>(byte);
+  return text;
+}
+
+// Lengths around a word and a block of words, and text that is ASCII but
+// for one character at either end.
+const std::string ascii_texts[] = {
+    "", "A", "7 bytes", "8 bytes!", std::string(31, 'x'), std::string(32, 'y'),
+    std::string(33, 'z'), all_ascii(),
+    std::string(40, 'a') + "\xC3\xA9", "\xC3\xA9" + std::string(40, 'b'),
+};
+
+const char* const ascii_locales[] = {utf8_locale, latin1_locale, cp1252_locale, euc_jp_locale,
+                                     ascii_locale};
+
+class kept_ascii : public in_locale,
+                   public testing::TestWithParam<std::tuple<const char*, std::string>> {
+ protected:
+  void SetUp() override { enter(std::get<0>(GetParam())); }
+};
+
+TEST_P(kept_ascii, converts_exactly_as_by_way_of_utf16) {
+  ASSERT_TRUE(local_code_page_keeps_ascii());
+  const exact_text java(std::get<1>(GetParam()));
+  const std::string expected_local = to_local_through_utf16(java.get());
+  ASSERT_NE(expected_local, "(failed)");
+  char* local = nullptr;
+  ASSERT_EQ(utf8_to_local(java.get(), &local), 0);
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(std::string(local, expected_local.size()), expected_local)
+      << hex_bytes(std::string(local, expected_local.size()));
+  const std::string local_text(local);
+  free(local);
+  if (local_text.empty()) return;  // fails, as the counting rules show
+
+  const std::string expected_java = to_java_through_utf16(local_text);
+  ASSERT_NE(expected_java, "(failed)");
+  const exact_text from_client(local_text);
+  char* back = untouched;
+  ASSERT_EQ(local_to_utf8(from_client.get(), &back), 0);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back, untouched);
+  EXPECT_EQ(std::string(back, strlen(back) + 1), expected_java) << hex_bytes(back);
+  free(back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    local_code_page, kept_ascii,
+    testing::Combine(testing::ValuesIn(ascii_locales), testing::ValuesIn(ascii_texts)),
+    [](const testing::TestParamInfo<std::tuple<const char*, std::string>>& info) {
+      return case_name(std::get<0>(info.param), "") + std::to_string(info.index);
+    });
+
+// More output than one iconv call's chunk holds, with an invalid byte after
+// the chunk boundary.
+TEST(local_code_page, long_multi_byte_text_decodes_across_full_chunks) {
+  constexpr size_t characters = 12000;
+  const scoped_ctype_locale euc_jp(euc_jp_locale);
+  ASSERT_TRUE(euc_jp.active()) << missing_locale_message(euc_jp_locale);
+  std::string text;
+  for (size_t i = 0; i < characters; ++i) text += "\xC3\xE6";
+  text += "\xFF" "a";
+  unit_string expected(characters, 0x4E2D);
+  expected += u"\uFFFDa";
+  const exact_text local(text);
+  const int length = static_cast<int>(text.size());
+  ASSERT_EQ(local_code_page_to_utf16(local.get(), length, nullptr, 0),
+            static_cast<int>(expected.size()));
+  unit_string units(expected.size(), 0);
+  ASSERT_EQ(local_code_page_to_utf16(local.get(), length, &units[0],
+                                     static_cast<int>(units.size())),
+            static_cast<int>(expected.size()));
+  EXPECT_EQ(units, expected);
 }
 
 // Run alone (its own ctest entry) so the code set is new to the process and

@@ -40,6 +40,8 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
   return scripted_conversion(text, length, out, capacity);
 }
 
+bool local_code_page_keeps_ascii() { return code_page_script_in_use().keeps_ascii; }
+
 int local_text_length(const char* text) {
   return text == nullptr ? 0 : static_cast<int>(strlen(text));
 }

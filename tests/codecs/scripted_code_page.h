@@ -16,6 +16,7 @@ struct code_page_script {
   long failure_error = 0;  // reported for the failing call
   int miscounted_call = 0;  // this call answers one more than it converted
   long last_error = 0;
+  bool keeps_ascii = false;  // false sends ASCII through the calls too
   std::vector<code_page_call> calls;
 };
 
