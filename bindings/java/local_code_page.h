@@ -5,7 +5,7 @@
 // the Win32 calls, elsewhere the code set of the locale's LC_CTYPE, read at
 // each call. Counts, failures and error numbers are those of the Win32 calls.
 
-#include "text_codecs.h"
+#include "utf16_unit.h"
 
 // The error numbers Windows reports for these calls.
 enum local_code_page_error {

@@ -5,9 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "ascii_scan.h"
 #include "local_code_page.h"
-
-static_assert(sizeof(utf16_unit) == 2, "UTF-16 units are 16 bits on every platform");
 
 namespace {
 
@@ -30,56 +29,10 @@ inline size_t sequence_length(unsigned lead) {
   return (lead & three_byte_lead_bits) == three_byte_lead_bits ? 3 : 2;
 }
 
-constexpr uint64_t high_bit_of_each_byte = 0x8080808080808080u;
-constexpr size_t word_bytes = sizeof(uint64_t);
-constexpr size_t words_per_block = 4;
-constexpr size_t block_bytes = words_per_block * word_bytes;
-
-// Takes ASCII a word at a time. After a word that is not all ASCII, no word
-// is tried until the loop has passed it, so mixed text costs one test per
-// word, and text without ASCII none.
-class ascii_words {
- public:
-  // How many bytes from text[i] on lie in whole words of ASCII; 0 when not
-  // worth trying.
-  size_t at(const unsigned char* text, size_t i, size_t length) {
-    if (i < next_try_) return 0;
-    size_t run = 0;
-    // A block of words is tested at once, with no exit inside it.
-    for (; run + block_bytes <= length - i; run += block_bytes) {
-      uint64_t any = 0;
-      for (size_t k = 0; k < block_bytes; k += word_bytes) {
-        uint64_t word;
-        memcpy(&word, text + i + run + k, word_bytes);
-        any |= word;
-      }
-      if ((any & high_bit_of_each_byte) != 0) break;
-    }
-    for (uint64_t word; run + word_bytes <= length - i; run += word_bytes) {
-      memcpy(&word, text + i + run, word_bytes);
-      if ((word & high_bit_of_each_byte) != 0) break;
-    }
-    next_try_ = i + run + word_bytes;
-    return run;
-  }
-
- private:
-  size_t next_try_ = 0;
-};
-
-// True when all length bytes are below 0x80.
-bool is_ascii(const unsigned char* bytes, size_t length) {
-  ascii_words words;
-  for (size_t i = words.at(bytes, 0, length); i < length; ++i) {
-    if (bytes[i] >= one_byte_limit) return false;
-  }
-  return true;
-}
-
 // True when the path through UTF-16 would give a copy of the text, which
 // can then be made directly.
 bool is_kept_ascii(const char* text, size_t length) {
-  return is_ascii(reinterpret_cast<const unsigned char*>(text), length) &&
+  return ascii_scan::is_ascii(reinterpret_cast<const unsigned char*>(text), length) &&
          local_code_page_keeps_ascii();
 }
 
@@ -94,7 +47,7 @@ utf16_unit* utf8_to_utf16(const char* text) {
   const size_t length = strlen(reinterpret_cast<const char*>(bytes));
 
   size_t count = 0;
-  ascii_words counting_words;
+  ascii_scan::runs<unsigned char> counting_words;
   for (size_t i = 0; i < length;) {
     const unsigned lead = bytes[i];
     if (lead < one_byte_limit) {
@@ -112,7 +65,7 @@ utf16_unit* utf8_to_utf16(const char* text) {
   if (units == nullptr) return nullptr;
 
   utf16_unit* out = units;
-  ascii_words decoding_words;
+  ascii_scan::runs<unsigned char> decoding_words;
   for (size_t i = 0; i < length;) {
     const unsigned lead = bytes[i];
     if (lead < one_byte_limit) {

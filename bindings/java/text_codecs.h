@@ -5,11 +5,7 @@
 // page. Nothing here knows JNI. Every buffer handed out comes from malloc or
 // calloc and is the caller's to free.
 
-#ifdef _WIN32
-typedef wchar_t utf16_unit;
-#else
-typedef char16_t utf16_unit;  // wchar_t is 32-bit here
-#endif
+#include "utf16_unit.h"
 
 // Returns a new zero-terminated buffer, or null when out of memory. Null
 // text reads as empty. The decoder stops at the terminator: a lead byte whose

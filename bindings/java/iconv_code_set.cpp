@@ -1,0 +1,226 @@
+// Any other code set, through iconv, with composition and best fit decided
+// here since iconv does neither the way the Win32 calls do.
+
+#include <string.h>
+
+#include "local_code_page_posix.h"
+#include "unicode_composition.h"
+
+namespace code_page {
+
+namespace {
+
+constexpr size_t iconv_chunk_bytes = 512;
+// When the output fills in the middle of a long input, glibc converts part of
+// it again; with 512 bytes EUC-JP decoding cost grew faster than the length,
+// with this much it no longer did. Encoding converts one staged batch at a
+// time, which seldom fills even the smaller chunk.
+constexpr size_t iconv_decoding_chunk_bytes = 16384;
+constexpr size_t iconv_staging_units = 128;
+
+template <typename Sink>
+bool put_units(const unsigned char* bytes, size_t byte_count, Sink& sink) {
+  for (size_t i = 0; i + 1 < byte_count; i += sizeof(utf16_unit)) {
+    if (!sink.put(read_unit(bytes + i))) return false;
+  }
+  return true;
+}
+
+template <typename Sink>
+bool put_bytes(const unsigned char* bytes, size_t byte_count, Sink& sink) {
+  for (size_t i = 0; i < byte_count; ++i) {
+    if (!sink.put(bytes[i])) return false;
+  }
+  return true;
+}
+
+// Encodes UTF-16 through iconv in batches; a character the code set lacks
+// becomes its best fit or '?'. Composition needs to ask the code set, so
+// candidates are tried one at a time.
+template <typename Sink>
+class iconv_encoder {
+ public:
+  iconv_encoder(iconv_t cd, Sink& sink) : cd_(cd), sink_(sink) {}
+
+  // False on failure, with the reason in error().
+  bool add(const utf16_unit* units, int count) {
+    if (staged_ + static_cast<size_t>(count) > iconv_staging_units && !flush()) return false;
+    for (int i = 0; i < count; ++i)
+      write_unit(staging_ + (staged_++) * sizeof(utf16_unit), units[i]);
+    return true;
+  }
+
+  // Whether the code set holds the character; call with nothing staged.
+  bool holds(unsigned character) {
+    unsigned char unit[sizeof(utf16_unit)];
+    unsigned char probe[iconv_probe_bytes];
+    write_unit(unit, character);
+    return convert_once(cd_, unit, sizeof unit, probe, sizeof probe) != no_conversion;
+  }
+
+  // Converts what is staged; false on failure, with the reason in error().
+  bool flush() {
+    char* in = reinterpret_cast<char*>(staging_);
+    size_t in_left = staged_ * sizeof(utf16_unit);
+    staged_ = 0;
+    while (in_left > 0) {
+      unsigned char chunk[iconv_chunk_bytes];
+      char* out = reinterpret_cast<char*>(chunk);
+      size_t out_left = sizeof chunk;
+      const size_t result = iconv(cd_, &in, &in_left, &out, &out_left);
+      const int error = result == no_conversion ? errno : 0;
+      if (!put_bytes(chunk, sizeof chunk - out_left, sink_)) return full();
+      if (error == E2BIG || error == 0) continue;
+      // A lone high surrogate at the end reads as incomplete: pairs are
+      // never split between batches.
+      if (error != EILSEQ && error != EINVAL) return failed(error_no_unicode_translation);
+      const unsigned char* bad = reinterpret_cast<const unsigned char*>(in);
+      const size_t bad_units = in_left >= 2 * sizeof(utf16_unit) &&
+                                       is_high_surrogate(read_unit(bad)) &&
+                                       is_low_surrogate(read_unit(bad + sizeof(utf16_unit)))
+                                   ? 2
+                                   : 1;
+      if (!substitute(bad_units == 1 ? read_unit(bad) : 0)) return false;
+      in += bad_units * sizeof(utf16_unit);
+      in_left -= bad_units * sizeof(utf16_unit);
+    }
+    unsigned char tail[iconv_probe_bytes];
+    char* out = reinterpret_cast<char*>(tail);
+    size_t out_left = sizeof tail;
+    if (iconv(cd_, nullptr, nullptr, &out, &out_left) == no_conversion) {
+      return failed(error_no_unicode_translation);
+    }
+    return put_bytes(tail, sizeof tail - out_left, sink_) || full();
+  }
+
+  long error() const { return error_; }
+
+ private:
+  // Writes the best fit for character (0 for one outside the BMP), or '?'.
+  bool substitute(unsigned character) {
+    for (unsigned base = character == 0 ? 0 : best_fit(character); base != 0;
+         base = best_fit(base)) {
+      unsigned char unit[sizeof(utf16_unit)];
+      unsigned char bytes[iconv_probe_bytes];
+      write_unit(unit, base);
+      const size_t produced = convert_once(cd_, unit, sizeof unit, bytes, sizeof bytes);
+      if (produced != no_conversion) return put_bytes(bytes, produced, sink_) || full();
+    }
+    return sink_.put(default_character) || full();
+  }
+
+  bool full() { return failed(error_insufficient_buffer); }
+  bool failed(long error) {
+    error_ = error;
+    return false;
+  }
+
+  iconv_t cd_;
+  Sink& sink_;
+  unsigned char staging_[iconv_staging_units * sizeof(utf16_unit)];
+  size_t staged_ = 0;
+  long error_ = error_insufficient_buffer;
+};
+
+}  // namespace
+
+// Converts one whole input with iconv; the number of output bytes, or
+// no_conversion with errno set. Leaves cd in its initial state.
+size_t convert_once(iconv_t cd, const void* input, size_t input_bytes, unsigned char* output,
+                    size_t output_bytes) {
+  char* in = static_cast<char*>(const_cast<void*>(input));
+  char* out = reinterpret_cast<char*>(output);
+  size_t in_left = input_bytes;
+  size_t out_left = output_bytes;
+  size_t result = iconv(cd, &in, &in_left, &out, &out_left);
+  if (result != no_conversion) result = iconv(cd, nullptr, nullptr, &out, &out_left);
+  const int saved = errno;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  errno = saved;
+  if (result == no_conversion) return no_conversion;
+  return output_bytes - out_left;
+}
+
+bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16) {
+  unsigned char ascii[ascii_limit];
+  unsigned char units[ascii_limit * sizeof(utf16_unit)];
+  unsigned char round_trip[ascii_limit];
+  for (unsigned byte = 0; byte < ascii_limit; ++byte)
+    ascii[byte] = static_cast<unsigned char>(byte);
+  if (convert_once(to_utf16, ascii, sizeof ascii, units, sizeof units) != sizeof units)
+    return false;
+  for (unsigned byte = 0; byte < ascii_limit; ++byte) {
+    if (read_unit(units + byte * sizeof(utf16_unit)) != byte) return false;
+  }
+  return convert_once(from_utf16, units, sizeof units, round_trip, sizeof round_trip) ==
+             sizeof round_trip &&
+         memcmp(round_trip, ascii, sizeof ascii) == 0;
+}
+
+// Any code set, through iconv: an invalid byte becomes U+FFFD and decoding
+// resumes at the next byte; an incomplete sequence at the end becomes one.
+template <typename Sink>
+int decode_with_iconv(const char* code_set_name, const unsigned char* text, int length,
+                      Sink& sink) {
+  iconv_session session(iconv_utf16_name, code_set_name);
+  if (!session.is_open()) return fail(error_no_unicode_translation);
+  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(text));
+  size_t in_left = static_cast<size_t>(length);
+  unsigned char chunk[iconv_decoding_chunk_bytes];
+  while (in_left > 0) {
+    char* out = reinterpret_cast<char*>(chunk);
+    size_t out_left = sizeof chunk;
+    const size_t result = iconv(session.get(), &in, &in_left, &out, &out_left);
+    const int error = result == no_conversion ? errno : 0;
+    if (!put_units(chunk, sizeof chunk - out_left, sink)) return fail(error_insufficient_buffer);
+    if (error == 0 || error == E2BIG) continue;
+    if (error != EILSEQ && error != EINVAL) return fail(error_no_unicode_translation);
+    if (!sink.put(replacement_character)) return fail(error_insufficient_buffer);
+    if (error == EILSEQ) {
+      ++in;
+      --in_left;
+    } else {
+      in_left = 0;
+    }
+  }
+  char* out = reinterpret_cast<char*>(chunk);
+  size_t out_left = sizeof chunk;
+  if (iconv(session.get(), nullptr, nullptr, &out, &out_left) == no_conversion) {
+    return fail(error_no_unicode_translation);
+  }
+  if (!put_units(chunk, sizeof chunk - out_left, sink)) return fail(error_insufficient_buffer);
+  return sink.count();
+}
+
+template <typename Sink>
+int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int length, Sink& sink) {
+  iconv_session session(code_set_name, iconv_utf16_name);
+  if (!session.is_open()) return fail(error_no_unicode_translation);
+  iconv_encoder<Sink> encoder(session.get(), sink);
+  for (int i = 0; i < length; ++i) {
+    if (starts_pair(text, i, length)) {
+      if (!encoder.add(text + i, 2)) return fail(encoder.error());
+      ++i;
+      continue;
+    }
+    utf16_unit character = text[i];
+    while (i + 1 < length && text[i + 1] >= composing_second_floor) {
+      const unsigned composite = compose(character, text[i + 1]);
+      if (composite == 0) break;
+      if (!encoder.flush()) return fail(encoder.error());
+      if (!encoder.holds(composite)) break;
+      character = static_cast<utf16_unit>(composite);
+      ++i;
+    }
+    if (!encoder.add(&character, 1)) return fail(encoder.error());
+  }
+  if (!encoder.flush()) return fail(encoder.error());
+  return sink.count();
+}
+
+template int decode_with_iconv(const char*, const unsigned char*, int, counting_units&);
+template int decode_with_iconv(const char*, const unsigned char*, int, writing_units&);
+template int encode_with_iconv(const char*, const utf16_unit*, int, counting_bytes&);
+template int encode_with_iconv(const char*, const utf16_unit*, int, writing_bytes&);
+
+}  // namespace code_page

@@ -1,0 +1,215 @@
+#ifndef VX_JAVA_LOCAL_CODE_PAGE_POSIX_H
+#define VX_JAVA_LOCAL_CODE_PAGE_POSIX_H
+
+// Private to the POSIX code page layer: what its files share. Each kind of
+// code set has a file of its own, and local_code_page_posix.cpp picks one
+// for each call. A conversion writes into a sink that either counts or fills
+// the caller's buffer, so one routine serves both modes of the Win32 calls.
+
+#include <errno.h>
+#include <iconv.h>
+#include <stddef.h>
+
+#include "ascii_scan.h"
+#include "local_code_page.h"
+
+namespace code_page {
+
+constexpr unsigned ascii_limit = ascii_scan::ascii_limit;
+constexpr unsigned byte_values = 0x100;
+constexpr unsigned bmp_size = 0x10000;
+constexpr unsigned bits_per_byte = 8;
+constexpr utf16_unit replacement_character = 0xFFFD;
+constexpr unsigned char default_character = '?';
+constexpr unsigned high_surrogate_first = 0xD800;
+constexpr unsigned low_surrogate_first = 0xDC00;
+constexpr unsigned surrogate_end = 0xE000;
+constexpr unsigned surrogate_payload_bits = 10;
+constexpr unsigned surrogate_payload_mask = 0x3FF;
+constexpr unsigned first_supplementary = 0x10000;
+
+// Records error as this thread's last error and returns 0, the failure
+// count of the Win32 calls.
+int fail(long error);
+
+inline bool is_high_surrogate(unsigned unit) {
+  return unit >= high_surrogate_first && unit < low_surrogate_first;
+}
+
+inline bool is_low_surrogate(unsigned unit) {
+  return unit >= low_surrogate_first && unit < surrogate_end;
+}
+
+inline bool is_surrogate(unsigned unit) {
+  return unit >= high_surrogate_first && unit < surrogate_end;
+}
+
+// True when text[index] starts a surrogate pair that lies within length.
+inline bool starts_pair(const utf16_unit* text, int index, int length) {
+  return is_high_surrogate(text[index]) && index + 1 < length && is_low_surrogate(text[index + 1]);
+}
+
+// How many values to take at once from the ASCII value text[i]: a run of
+// whole words, or just that one.
+template <typename Unit>
+int ascii_step(ascii_scan::runs<Unit>& runs, const Unit* text, int i, int length) {
+  const size_t run = runs.at(text, static_cast<size_t>(i), static_cast<size_t>(length));
+  return run > 0 ? static_cast<int>(run) : 1;
+}
+
+// Output of the Win32 calls when asked only for the count.
+template <typename Unit>
+class counting_sink {
+ public:
+  static constexpr bool counts_only = true;
+  bool put(unsigned) {
+    ++count_;
+    return true;
+  }
+  template <typename Source>
+  bool put_run(const Source*, int length) {
+    count_ += length;
+    return true;
+  }
+  int count() const { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
+// Output into the caller's buffer; put is false once the buffer is full.
+template <typename Unit>
+class writing_sink {
+ public:
+  static constexpr bool counts_only = false;
+  writing_sink(Unit* buffer, int capacity)
+      : buffer_(buffer), next_(buffer), end_(buffer + capacity) {}
+  bool put(unsigned value) {
+    if (next_ == end_) return false;
+    *next_++ = static_cast<Unit>(value);
+    return true;
+  }
+  // Copies ASCII values, which every unit type holds unchanged.
+  template <typename Source>
+  bool put_run(const Source* values, int length) {
+    if (length > end_ - next_) return false;
+    // A local pointer: through next_ itself, every store of a char could
+    // change next_, which would keep the loop from being vectorised.
+    Unit* const out = next_;
+    for (int i = 0; i < length; ++i) out[i] = static_cast<Unit>(values[i]);
+    next_ = out + length;
+    return true;
+  }
+  int count() const { return static_cast<int>(next_ - buffer_); }
+
+ private:
+  Unit* buffer_;
+  Unit* next_;
+  Unit* end_;
+};
+
+// The sinks every conversion is built for.
+using counting_units = counting_sink<utf16_unit>;
+using writing_units = writing_sink<utf16_unit>;
+using counting_bytes = counting_sink<char>;
+using writing_bytes = writing_sink<char>;
+
+template <typename Sink, typename Unit>
+int copy_ascii(const Unit* text, int length, Sink& sink) {
+  if (!sink.put_run(text, length)) return fail(error_insufficient_buffer);
+  return sink.count();
+}
+
+// A single-byte code set, tabulated once with iconv and then only read.
+struct single_byte_table {
+  utf16_unit to_utf16[byte_values];
+  unsigned char from_utf16[bmp_size];             // exact, best fit or '?'
+  unsigned char exact[bmp_size / bits_per_byte];  // set where from_utf16 is the character itself
+};
+
+inline bool has_exactly(const single_byte_table& table, unsigned unit) {
+  return (table.exact[unit / bits_per_byte] >> (unit % bits_per_byte)) & 1u;
+}
+
+enum class code_set_kind { single_byte, multi_byte, unconvertible };
+
+constexpr size_t longest_cached_code_set_name = 63;
+
+// One code set the process has met; published once, never changed or freed.
+struct code_set {
+  const code_set* next;
+  char name[longest_cached_code_set_name + 1];
+  code_set_kind kind;
+  bool ascii_compatible;           // whole-ASCII text converts byte for unit both ways
+  const single_byte_table* table;  // for single_byte only
+};
+
+// code_set_registry.cpp: the registered description of a code set,
+// registering it on first use; null when it cannot be registered (out of
+// memory, or a name too long).
+const code_set* lookup_code_set(const char* name);
+// UTF-8 under any of its spellings ("UTF-8", "utf8"), which needs no iconv.
+bool is_utf8_name(const char* name);
+
+// iconv's name for the units we exchange; little-endian bytes are assembled
+// by hand, so the host's byte order does not matter.
+constexpr const char* iconv_utf16_name = "UTF-16LE";
+constexpr size_t iconv_probe_bytes = 16;
+constexpr size_t no_conversion = static_cast<size_t>(-1);
+
+// Reads a little-endian UTF-16 unit from iconv's output.
+inline unsigned read_unit(const unsigned char* bytes) {
+  return bytes[0] | static_cast<unsigned>(bytes[1]) << bits_per_byte;
+}
+
+inline void write_unit(unsigned char* bytes, unsigned unit) {
+  bytes[0] = static_cast<unsigned char>(unit);
+  bytes[1] = static_cast<unsigned char>(unit >> bits_per_byte);
+}
+
+// An iconv conversion descriptor that closes itself.
+class iconv_session {
+ public:
+  iconv_session(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~iconv_session() {
+    if (is_open()) iconv_close(cd_);
+  }
+  iconv_session(const iconv_session&) = delete;
+  iconv_session& operator=(const iconv_session&) = delete;
+  bool is_open() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+// iconv_code_set.cpp: converts one whole input; the number of output bytes,
+// or no_conversion with errno set. Leaves cd in its initial state.
+size_t convert_once(iconv_t cd, const void* input, size_t input_bytes, unsigned char* output,
+                    size_t output_bytes);
+bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16);
+
+// single_byte_code_set.cpp: tabulates a code set that turns out to be
+// single-byte; false when some byte starts a longer sequence or does not
+// give exactly one unit.
+bool tabulate_single_byte(iconv_t to_utf16, single_byte_table& table);
+bool single_byte_ascii_compatible(const single_byte_table& table);
+
+// The conversions, a pair for each kind of code set, built for the four
+// sinks above. Each returns the sink's count, or 0 through fail().
+template <typename Sink>
+int decode_utf8(const unsigned char* text, int length, Sink& sink);
+template <typename Sink>
+int encode_utf8(const utf16_unit* text, int length, Sink& sink);
+template <typename Sink>
+int decode_single_byte(const code_set& entry, const unsigned char* text, int length, Sink& sink);
+template <typename Sink>
+int encode_single_byte(const code_set& entry, const utf16_unit* text, int length, Sink& sink);
+template <typename Sink>
+int decode_with_iconv(const char* code_set_name, const unsigned char* text, int length, Sink& sink);
+template <typename Sink>
+int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int length, Sink& sink);
+
+}  // namespace code_page
+
+#endif

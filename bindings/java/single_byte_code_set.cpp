@@ -1,0 +1,98 @@
+// Single-byte code sets: tabulated once through iconv, then converted by
+// table lookup.
+
+#include <string.h>
+
+#include "local_code_page_posix.h"
+#include "unicode_composition.h"
+
+namespace code_page {
+
+// Tabulates a code set that turns out to be single-byte: false when some byte
+// starts a longer sequence or does not give exactly one unit.
+bool tabulate_single_byte(iconv_t to_utf16, single_byte_table& table) {
+  memset(table.exact, 0, sizeof table.exact);
+  for (unsigned byte = 0; byte < byte_values; ++byte) {
+    const unsigned char input = static_cast<unsigned char>(byte);
+    unsigned char output[iconv_probe_bytes];
+    const size_t produced = convert_once(to_utf16, &input, 1, output, sizeof output);
+    if (produced == no_conversion && errno == EILSEQ) {
+      table.to_utf16[byte] = replacement_character;
+      continue;
+    }
+    if (produced != sizeof(utf16_unit)) return false;
+    table.to_utf16[byte] = static_cast<utf16_unit>(read_unit(output));
+  }
+  for (unsigned byte = 0; byte < byte_values; ++byte) {
+    const unsigned unit = table.to_utf16[byte];
+    if (unit == replacement_character || has_exactly(table, unit)) continue;
+    table.from_utf16[unit] = static_cast<unsigned char>(byte);
+    table.exact[unit / bits_per_byte] |= static_cast<unsigned char>(1u << (unit % bits_per_byte));
+  }
+  for (unsigned unit = 0; unit < bmp_size; ++unit) {
+    if (has_exactly(table, unit)) continue;
+    table.from_utf16[unit] = default_character;
+    for (unsigned base = best_fit(unit); base != 0; base = best_fit(base)) {
+      if (has_exactly(table, base)) {
+        table.from_utf16[unit] = table.from_utf16[base];
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+bool single_byte_ascii_compatible(const single_byte_table& table) {
+  for (unsigned byte = 0; byte < ascii_limit; ++byte) {
+    if (table.to_utf16[byte] != byte || table.from_utf16[byte] != byte) return false;
+  }
+  return true;
+}
+
+template <typename Sink>
+int decode_single_byte(const code_set& entry, const unsigned char* text, int length, Sink& sink) {
+  if constexpr (Sink::counts_only) return length;  // one unit for every byte
+  const single_byte_table& table = *entry.table;
+  for (int i = 0; i < length; ++i) {
+    if (!sink.put(table.to_utf16[text[i]])) return fail(error_insufficient_buffer);
+  }
+  return sink.count();
+}
+
+template <typename Sink>
+int encode_single_byte(const code_set& entry, const utf16_unit* text, int length, Sink& sink) {
+  const single_byte_table& table = *entry.table;
+  ascii_scan::runs<utf16_unit> ascii;
+  for (int i = 0; i < length; ++i) {
+    if (entry.ascii_compatible && text[i] < ascii_limit) {
+      // The run's last character stays behind: a mark may follow it.
+      const int step = ascii_step(ascii, text, i, length) - 1;
+      if (step > 0) {
+        if (!sink.put_run(text + i, step)) return fail(error_insufficient_buffer);
+        i += step;
+      }
+    }
+    unsigned character = text[i];
+    if (starts_pair(text, i, length)) {
+      ++i;
+      character = default_character;  // no code page of ours holds one
+    } else {
+      while (i + 1 < length && text[i + 1] >= composing_second_floor) {
+        const unsigned composite = compose(character, text[i + 1]);
+        if (composite == 0 || !has_exactly(table, composite)) break;
+        character = composite;
+        ++i;
+      }
+      character = table.from_utf16[character];
+    }
+    if (!sink.put(character)) return fail(error_insufficient_buffer);
+  }
+  return sink.count();
+}
+
+template int decode_single_byte(const code_set&, const unsigned char*, int, counting_units&);
+template int decode_single_byte(const code_set&, const unsigned char*, int, writing_units&);
+template int encode_single_byte(const code_set&, const utf16_unit*, int, counting_bytes&);
+template int encode_single_byte(const code_set&, const utf16_unit*, int, writing_bytes&);
+
+}  // namespace code_page
