@@ -11,13 +11,11 @@ namespace {
 // are not converted to the local code page. A null host calls nothing.
 template <typename ClientCall>
 jint with_host(JNIEnv* env, jstring host, ClientCall call) {
-  const char* bytes = borrow_utf_chars(env, host, "host == null");
-  if (bytes == nullptr) {
+  const borrowed_utf_chars bytes(env, host, "host == null");
+  if (bytes.get() == nullptr) {
     return 0;
   }
-  jint result = call(bytes);
-  env->ReleaseStringUTFChars(host, bytes);
-  return result;
+  return call(bytes.get());
 }
 
 }  // namespace

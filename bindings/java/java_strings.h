@@ -3,10 +3,28 @@
 
 #include <jni.h>
 
-// GetStringUTFChars with a null check: for a null string it throws
-// NullPointerException with null_message (e.g. "host == null") and returns
-// null. It also returns null when the VM has thrown OutOfMemoryError.
-// Either way the native must return at once without calling the client.
-const char* borrow_utf_chars(JNIEnv* env, jstring text, const char* null_message);
+// A Java string's modified UTF-8, borrowed for the life of this object and
+// released in its destructor, so a native cannot forget the release or make
+// another JNI call after it: declared first in a native, it is destroyed
+// last. Unlike a bare GetStringUTFChars, a null string throws
+// NullPointerException with null_message (e.g. "host == null"). When get()
+// is null (that exception, or the VM's OutOfMemoryError, is pending), the
+// native must return at once without calling the client.
+class borrowed_utf_chars {
+ public:
+  borrowed_utf_chars(JNIEnv* env, jstring text, const char* null_message);
+  ~borrowed_utf_chars() {
+    if (bytes_ != nullptr) env_->ReleaseStringUTFChars(text_, bytes_);
+  }
+  borrowed_utf_chars(const borrowed_utf_chars&) = delete;
+  borrowed_utf_chars& operator=(const borrowed_utf_chars&) = delete;
+
+  const char* get() const { return bytes_; }
+
+ private:
+  JNIEnv* env_;
+  jstring text_;
+  const char* bytes_;
+};
 
 #endif

@@ -13,7 +13,7 @@ namespace {
 
 // What exec, eval and format report when the text could not be converted
 // and the client was therefore not called.
-constexpr jint conversion_failed = -1;
+constexpr jint conversion_failed = vaxo_api_wrapper_VAXOAPI_CONVERSION_FAILED;
 
 enum text_request { evaluate = 0, format_text = 1 };
 
@@ -31,13 +31,13 @@ bool local_result_to_java(JNIEnv* env, const char* local, jstring* out) {
 }
 
 jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const char* null_message) {
-  jstring result = nullptr;
-  const char* bytes = borrow_utf_chars(env, text, null_message);
-  if (bytes == nullptr) {
+  const borrowed_utf_chars bytes(env, text, null_message);
+  if (bytes.get() == nullptr) {
     return nullptr;
   }
+  jstring result = nullptr;
   char* command = nullptr;
-  if (utf8_to_local(bytes, &command) != 0) {
+  if (utf8_to_local(bytes.get(), &command) != 0) {
     last_error.store(conversion_failed);
   } else {
     last_error.store(0);
@@ -51,7 +51,6 @@ jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const ch
     }
     std::free(command);
   }
-  env->ReleaseStringUTFChars(text, bytes);
   return result;
 }
 
@@ -60,18 +59,17 @@ jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const ch
 extern "C" {
 
 JNIEXPORT jint JNICALL Java_vaxo_api_wrapper_VAXOAPI_exec(JNIEnv* env, jclass, jstring command) {
-  const char* bytes = borrow_utf_chars(env, command, "command == null");
-  if (bytes == nullptr) {
+  const borrowed_utf_chars bytes(env, command, "command == null");
+  if (bytes.get() == nullptr) {
     return 0;
   }
   char* local = nullptr;
   jint rc = conversion_failed;
-  if (utf8_to_local(bytes, &local) == 0) {
+  if (utf8_to_local(bytes.get(), &local) == 0) {
     rc = vx_exec(local);
   }
   last_error.store(rc);
   std::free(local);
-  env->ReleaseStringUTFChars(command, bytes);
   return rc;
 }
 

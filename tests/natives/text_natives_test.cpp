@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr jint conversion_failed = -1;
+constexpr jint conversion_failed = vaxo_api_wrapper_VAXOAPI_CONVERSION_FAILED;
 constexpr jint client_code = 7;
 // More than any one call allocates; the scan stops once a call runs clean.
 constexpr int max_allocations_per_call = 32;
