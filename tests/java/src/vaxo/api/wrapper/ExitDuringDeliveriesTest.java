@@ -40,8 +40,8 @@ class ExitDuringDeliveriesTest {
             File output = work.resolve("output.txt").toFile();
             String java = System.getProperty("java.home") + File.separator + "bin" + File.separator + "java";
             Process child = new ProcessBuilder(java, "-Xcheck:jni", "-XX:ErrorFile=" + work.resolve("hs_err_pid%p.log"),
-                    "-Djava.library.path=" + System.getProperty("java.library.path"),
-                    "-cp", System.getProperty("java.class.path"), ExitDuringDeliveriesTest.class.getName(), from,
+                    "-Djava.library.path=" + absolute(System.getProperty("java.library.path")),
+                    "-cp", absolute(System.getProperty("java.class.path")), ExitDuringDeliveriesTest.class.getName(), from,
                     Integer.toString(status))
                     .directory(work.toFile()).redirectErrorStream(true).redirectOutput(output).start();
             if (!child.waitFor(WAIT_SECONDS, TimeUnit.SECONDS)) {
@@ -60,6 +60,18 @@ class ExitDuringDeliveriesTest {
             }
             Files.delete(work);
         }
+    }
+
+    /** The path list with each entry made absolute, since the child runs in another folder. */
+    private static String absolute(String paths) {
+        StringBuilder result = new StringBuilder();
+        for (String path : paths.split(File.pathSeparator)) {
+            if (result.length() > 0) {
+                result.append(File.pathSeparator);
+            }
+            result.append(new File(path).getAbsolutePath());
+        }
+        return result.toString();
     }
 
     /** main thread|listener STATUS: exits with STATUS from there while the client delivers. */
