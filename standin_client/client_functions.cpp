@@ -119,6 +119,16 @@ int exec_convention(const char* command) {
   return 0;
 }
 
+// What a real client may do inside a registration: hand over, on the
+// registering thread, a message that arrived before it.
+void deliver_registration_backlog() {
+  char* backlog = take_registration_backlog();
+  if (backlog != nullptr) {
+    vxs_deliver_message_now(backlog);
+    std::free(backlog);
+  }
+}
+
 int eval_or_format(vxs_function function, const char* command, char* result) {
   record_call(function, nullptr, 0, command);
   if (!copy_scripted_text(function, result)) {
@@ -228,12 +238,14 @@ int VX_CALL vx_get_title(int index, char* result) {
 int VX_CALL vx_register_msg_callback(vx_msg_callback callback) {
   record_call(vxs_fn_register_msg_callback);
   msg_callback.store(callback);
+  deliver_registration_backlog();
   return scripted_result(vxs_fn_register_msg_callback, 0);
 }
 
 int VX_CALL vx_register_evt_callback(vx_evt_callback callback) {
   record_call(vxs_fn_register_evt_callback);
   evt_callback.store(callback);
+  deliver_registration_backlog();
   return scripted_result(vxs_fn_register_evt_callback, 0);
 }
 

@@ -11,6 +11,9 @@ namespace {
 constexpr int max_int_args = 4;
 constexpr int max_text_bytes = vx_result_buffer_size - 1;
 
+// What a text function does with the caller's buffer once scripted.
+enum class scripted_write { none, terminated, unterminated, untouched };
+
 struct function_record {
   int calls;
   int ints[max_int_args];
@@ -18,13 +21,14 @@ struct function_record {
   int text_length;
   bool has_result;
   int result;
-  bool has_text;
+  scripted_write write;
   int scripted_length;
   char scripted[vx_result_buffer_size];
 };
 
 standin_mutex records_mutex = STANDIN_MUTEX_INIT;
 function_record records[vxs_function_count];
+char* registration_backlog;  // malloc'd; null for none
 
 }  // namespace
 
@@ -54,7 +58,26 @@ void clear_locked() {
     std::free(r.text);
     r = function_record{};
   }
+  std::free(registration_backlog);
+  registration_backlog = nullptr;
   anything_scripted.store(false);
+}
+
+// Scripts the bytes that a text function writes, in the given way.
+int script_write(int function, const char* bytes, int length, int max_length, scripted_write write) {
+  if (!takes_text_result(function) || length < 0 || length > max_length ||
+      (bytes == nullptr && length > 0)) {
+    return -1;
+  }
+  standin_guard guard(&records_mutex);
+  function_record& r = records[function];
+  if (length > 0) {
+    std::memcpy(r.scripted, bytes, length);
+  }
+  r.scripted_length = length;
+  r.write = write;
+  anything_scripted.store(true, std::memory_order_release);
+  return 0;
 }
 
 }  // namespace
@@ -96,12 +119,26 @@ bool copy_scripted_text(vxs_function function, char* buffer) {
   }
   standin_guard guard(&records_mutex);
   const function_record& r = records[function];
-  if (!r.has_text) {
+  if (r.write == scripted_write::none) {
     return false;
   }
-  std::memcpy(buffer, r.scripted, r.scripted_length);
-  buffer[r.scripted_length] = '\0';
+  if (r.write != scripted_write::untouched) {
+    std::memcpy(buffer, r.scripted, r.scripted_length);
+  }
+  if (r.write == scripted_write::terminated) {
+    buffer[r.scripted_length] = '\0';
+  }
   return true;
+}
+
+char* take_registration_backlog() {
+  if (!anything_scripted.load(std::memory_order_acquire)) {
+    return nullptr;
+  }
+  standin_guard guard(&records_mutex);
+  char* backlog = registration_backlog;
+  registration_backlog = nullptr;
+  return backlog;
 }
 
 extern "C" {
@@ -132,17 +169,30 @@ void vxs_unscript_result(int function) {
 }
 
 int vxs_script_text(int function, const char* bytes, int length) {
-  if (!takes_text_result(function) || length < 0 || length > max_text_bytes ||
-      (bytes == nullptr && length > 0)) {
-    return -1;
+  return script_write(function, bytes, length, max_text_bytes, scripted_write::terminated);
+}
+
+int vxs_script_unterminated_text(int function, const char* bytes, int length) {
+  return script_write(function, bytes, length, vx_result_buffer_size, scripted_write::unterminated);
+}
+
+int vxs_script_untouched_buffer(int function) {
+  return script_write(function, nullptr, 0, 0, scripted_write::untouched);
+}
+
+int vxs_script_registration_backlog(const char* bytes) {
+  char* copy = nullptr;
+  if (bytes != nullptr) {
+    size_t length = std::strlen(bytes);
+    copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) {
+      return -1;
+    }
+    std::memcpy(copy, bytes, length + 1);
   }
   standin_guard guard(&records_mutex);
-  function_record& r = records[function];
-  if (length > 0) {
-    std::memcpy(r.scripted, bytes, length);
-  }
-  r.scripted_length = length;
-  r.has_text = true;
+  std::free(registration_backlog);
+  registration_backlog = copy;
   anything_scripted.store(true, std::memory_order_release);
   return 0;
 }

@@ -31,7 +31,12 @@ inline int scripted_result(vxs_function function, int fallback) {
   return anything_scripted.load(std::memory_order_acquire) ? scripted_result_locked(function, fallback) : fallback;
 }
 
-// Copies the scripted bytes and a NUL into buffer; false when none are scripted.
+// Writes into buffer as scripted (the bytes and a NUL, the bytes alone, or
+// nothing); false when nothing is scripted.
 bool copy_scripted_text(vxs_function function, char* buffer);
+
+// The scripted registration backlog, malloc'd for the caller to free, and
+// no longer scripted; null when there is none.
+char* take_registration_backlog();
 
 #endif

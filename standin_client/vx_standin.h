@@ -65,6 +65,17 @@ VX_CLIENT_API void vxs_unscript_result(int function);
 // vx_eval, vx_format or vx_get_title copy exactly these bytes and a NUL into
 // the buffer. -1 for another function or more than 2047 bytes.
 VX_CLIENT_API int vxs_script_text(int function, const char* bytes, int length);
+// Contract breaches, scripted the same way and replacing the text above:
+// copy exactly these bytes (up to the buffer's 2048) and no NUL, or leave
+// the buffer as the caller handed it, whatever the result says.
+VX_CLIENT_API int vxs_script_unterminated_text(int function, const char* bytes, int length);
+VX_CLIENT_API int vxs_script_untouched_buffer(int function);
+
+// The next vx_register_msg_callback or vx_register_evt_callback, once it has
+// kept its callback, delivers these bytes through the message callback
+// registered then, on the calling thread, before returning: a backlog that
+// arrived before registration. Null scripts none; -1 when out of memory.
+VX_CLIENT_API int vxs_script_registration_backlog(const char* bytes);
 
 // How often the function was called since the last reset.
 VX_CLIENT_API int vxs_calls(int function);

@@ -38,11 +38,14 @@ jclass publish_api_class(JNIEnv* env) {
 
 // A thread that is already attached (a synchronous callback on a Java
 // thread, or one another component attached) must stay attached: only a
-// thread attached here is detached again.
+// thread attached here is detached again. Such a thread may come with an
+// exception pending, which no JNI call may meet: it is set aside for the
+// delivery and thrown again afterwards.
 struct vm_thread {
   JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
   bool attached_here = false;
+  jthrowable set_aside = nullptr;
 };
 
 bool enter_vm(vm_thread* thread) {
@@ -62,20 +65,34 @@ bool enter_vm(vm_thread* thread) {
     return false;
   }
   thread->env = static_cast<JNIEnv*>(env);
+  if (!thread->attached_here) {
+    thread->set_aside = thread->env->ExceptionOccurred();
+    if (thread->set_aside != nullptr) {
+      thread->env->ExceptionClear();
+    }
+  }
   return true;
 }
 
 // On a thread that stays attached, a pending exception is left for the Java
-// caller, and the local reference is dropped so that many callbacks within
+// caller, and the local references are dropped so that many callbacks within
 // one native call do not pile up.
 void leave_vm(const vm_thread& thread, jobject local) {
   if (thread.attached_here) {
     thread.vm->DetachCurrentThread();
     return;
   }
-  thread.env->ExceptionCheck();
+  JNIEnv* env = thread.env;
+  // The caller's own exception wins; one the delivery raised on top of it is dropped.
+  if (env->ExceptionCheck() && thread.set_aside != nullptr) {
+    env->ExceptionClear();
+  }
   if (local != nullptr) {
-    thread.env->DeleteLocalRef(local);
+    env->DeleteLocalRef(local);
+  }
+  if (thread.set_aside != nullptr) {
+    env->Throw(thread.set_aside);
+    env->DeleteLocalRef(thread.set_aside);
   }
 }
 

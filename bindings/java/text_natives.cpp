@@ -17,6 +17,16 @@ constexpr jint conversion_failed = vaxo_api_wrapper_VAXOAPI_CONVERSION_FAILED;
 
 enum text_request { evaluate = 0, format_text = 1 };
 
+// Before the client call: a client that reports success without writing
+// leaves an empty result, not what an earlier call left on the stack.
+void open_result_buffer(char (&buffer)[vx_result_buffer_size]) { buffer[0] = '\0'; }
+
+// After it: a client that filled every byte without a NUL cannot make the
+// conversion read past the buffer.
+void close_result_buffer(char (&buffer)[vx_result_buffer_size]) {
+  buffer[vx_result_buffer_size - 1] = '\0';
+}
+
 // Makes a Java string of a non-empty result in the local code page. False
 // when the conversion failed; *out is then null.
 bool local_result_to_java(JNIEnv* env, const char* local, jstring* out) {
@@ -42,7 +52,9 @@ jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const ch
   } else {
     last_error.store(0);
     char buffer[vx_result_buffer_size];
+    open_result_buffer(buffer);
     jint rc = request == evaluate ? vx_eval(command, buffer) : vx_format(command, buffer);
+    close_result_buffer(buffer);
     if (rc != 0) {
       last_error.store(rc);
     } else if (buffer[0] != '\0' && !local_result_to_java(env, buffer, &result)) {
@@ -84,8 +96,11 @@ JNIEXPORT jstring JNICALL Java_vaxo_api_wrapper_VAXOAPI_format(JNIEnv* env, jcla
 // Leaves last_error alone: a missing title is not an error.
 JNIEXPORT jstring JNICALL Java_vaxo_api_wrapper_VAXOAPI_get_1title(JNIEnv* env, jclass, jint index) {
   char buffer[vx_result_buffer_size];
+  open_result_buffer(buffer);
   jstring result = nullptr;
-  if (vx_get_title(index, buffer) != 0 && buffer[0] != '\0') {
+  jint found = vx_get_title(index, buffer);
+  close_result_buffer(buffer);
+  if (found != 0 && buffer[0] != '\0') {
     local_result_to_java(env, buffer, &result);
   }
   return result;

@@ -100,6 +100,32 @@ JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_scriptText(JNIEnv* env, jcl
   return rc == 0;
 }
 
+JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_scriptUnterminatedText(JNIEnv* env, jclass, jint function,
+                                                                          jbyteArray bytes) {
+  char* text = c_text(env, bytes);
+  if (text == nullptr) {
+    return JNI_FALSE;
+  }
+  int rc = vxs_script_unterminated_text(function, text, env->GetArrayLength(bytes));
+  std::free(text);
+  return rc == 0;
+}
+
+JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_scriptUntouchedBuffer(JNIEnv*, jclass, jint function) {
+  return vxs_script_untouched_buffer(function) == 0;
+}
+
+JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_scriptRegistrationBacklog(JNIEnv* env, jclass,
+                                                                             jbyteArray bytes) {
+  char* text = c_text(env, bytes);
+  if (text == nullptr) {
+    return JNI_FALSE;
+  }
+  int rc = vxs_script_registration_backlog(text);
+  std::free(text);
+  return rc == 0;
+}
+
 JNIEXPORT jint JNICALL Java_vaxo_standin_StandIn_calls(JNIEnv*, jclass, jint function) {
   return vxs_calls(function);
 }
@@ -141,6 +167,21 @@ JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_deliverMessageNow(JNIEnv* e
 
 JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_deliverEventNow(JNIEnv*, jclass, jint code) {
   return vxs_deliver_event_now(code) == 0;
+}
+
+// The client calls back on a thread that has an exception pending: the
+// bridge must neither trip over it nor lose it.
+JNIEXPORT void JNICALL Java_vaxo_standin_StandIn_deliverWithExceptionPending(JNIEnv* env, jclass, jthrowable pending,
+                                                                            jbyteArray bytes, jint code) {
+  char* text = c_text(env, bytes);
+  if (text == nullptr) {
+    return;
+  }
+  if (env->Throw(pending) == 0) {
+    vxs_deliver_message_now(text);
+    vxs_deliver_event_now(code);
+  }
+  std::free(text);
 }
 
 // Calls back into Java twice without checking for an exception in between,

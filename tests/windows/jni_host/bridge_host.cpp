@@ -343,6 +343,13 @@ void check_commands(const std::vector<text_case>& commands) {
   }
 }
 
+// The native that reads function's result buffer: eval and format of "x",
+// or get_title(title_index).
+jstring call_for_result(vxs_function function, jint title_index) {
+  if (function == vxs_fn_get_title) return native<title_native>("get_1title", 12)(env(), api_class, title_index);
+  return native<text_native>(function == vxs_fn_eval ? "eval" : "format", 12)(env(), api_class, java_string("x"));
+}
+
 void check_results(const std::vector<text_case>& results) {
   for (const text_case& c : results) {
     const int length = static_cast<int>(std::string(c.local).size());
@@ -350,18 +357,40 @@ void check_results(const std::vector<text_case>& results) {
       const std::string what = std::string(vxs_function_name(function)) + " result " + c.what;
       start_case();
       vxs_script_text(function, c.local, length);
-      jstring result = native<text_native>(function == vxs_fn_eval ? "eval" : "format", 12)(
-          env(), api_class, java_string("x"));
-      check_bytes(java_text(result), c.java, what);
+      check_bytes(java_text(call_for_result(function, 0)), c.java, what);
       check(last_error() == 0, what + ": get_last_error is 0");
       check_jni_use(what);
     }
     const std::string what = std::string("get_title ") + c.what;
     start_case();
     vxs_script_text(vxs_fn_get_title, c.local, length);
-    check_bytes(java_text(native<title_native>("get_1title", 12)(env(), api_class, 7)), c.java, what);
+    check_bytes(java_text(call_for_result(vxs_fn_get_title, 7)), c.java, what);
     check(vxs_int_arg(vxs_fn_get_title, 0) == 7, what + ": the index reaches the client");
     check_jni_use(what);
+  }
+}
+
+// A client that breaks the buffer contract: every byte written and no NUL,
+// or success reported with nothing written.
+void check_result_buffer_breaches() {
+  const std::string filled(vx_result_buffer_size, 'x');
+  const std::string longest(vx_result_buffer_size - 1, 'x');
+  const std::string earlier = "an earlier caller's result";
+  for (vxs_function function : {vxs_fn_eval, vxs_fn_format, vxs_fn_get_title}) {
+    const std::string name = vxs_function_name(function);
+    start_case();
+    vxs_script_unterminated_text(function, filled.data(), static_cast<int>(filled.size()));
+    const std::string cut = java_text(call_for_result(function, 1));
+    check(cut == longest, name + " after 2048 bytes and no NUL gives the first 2047, got " +
+                              std::to_string(cut.size()) + " bytes");
+    check_jni_use(name + " without a NUL");
+
+    start_case();
+    vxs_script_text(function, earlier.data(), static_cast<int>(earlier.size()));
+    check_bytes(java_text(call_for_result(function, 1)), earlier, name + " of a scripted result");
+    vxs_script_untouched_buffer(function);
+    check_bytes(java_text(call_for_result(function, 1)), "(null)", name + " with the buffer left unwritten");
+    check_jni_use(name + " with the buffer left unwritten");
   }
 }
 
@@ -539,11 +568,54 @@ void check_delivery_on_java_thread() {
   check_jni_use("callback on the Java thread");
 }
 
+constexpr char pending_class[] = "java/lang/IllegalStateException";
+constexpr char callback_exception_class[] = "java/lang/Error";
+
+struct pending_case {
+  const char* what;
+  bool pending_before;
+  bool callback_throws;
+  const char* pending_after;
+};
+
+// The caller's exception is set aside for the callback and wins over one
+// the callback raised; with none before, the callback's stays pending.
+const pending_case pending_cases[] = {
+    {"with an exception pending", true, false, pending_class},
+    {"with an exception pending and a callback that throws", true, true, pending_class},
+    {"with a callback that throws", false, true, callback_exception_class},
+};
+
+void check_delivery_with_exception_pending() {
+  for (const pending_case& c : pending_cases) {
+    for (bool message : {true, false}) {
+      const std::string what = std::string(message ? "a message" : "an event") + " on the Java thread " + c.what;
+      start_case();
+      if (c.pending_before) throw_on_java_thread(pending_class, "pending before the callback");
+      if (c.callback_throws) throw_from_next_callback(callback_exception_class);
+      if (message) {
+        vxs_deliver_message_now("m");
+      } else {
+        vxs_deliver_event_now(5);
+      }
+      std::vector<java_call> calls = java_calls();
+      check(calls.size() == 1 && calls[0].is_message == message, what + ": arrives");
+      thrown_exception pending;
+      const bool still_pending = exception_pending_on_java_thread(&pending);
+      check(still_pending && pending.class_name == c.pending_after,
+            what + ": " + c.pending_after + " is pending afterwards, got " +
+                (still_pending ? pending.class_name : std::string("none")));
+      check_jni_use(what);
+    }
+  }
+}
+
 void check_callbacks(const std::vector<text_case>& messages) {
   if (!check_registration()) return;
   check_deliveries_from_standin_threads(messages);
   check_deliveries_from_own_thread(messages);
   check_delivery_on_java_thread();
+  check_delivery_with_exception_pending();
 }
 
 // The bridge beside this program, by its full path as a JVM loads it.
@@ -580,6 +652,7 @@ int main(int argc, char** argv) {
   check_host_natives();
   check_commands(texts->commands);
   check_results(texts->results);
+  check_result_buffer_breaches();
   check_last_error();
   check_callbacks(texts->results);
   check(FreeLibrary(bridge) != 0, "the bridge unloads");

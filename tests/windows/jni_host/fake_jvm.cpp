@@ -15,11 +15,13 @@ constexpr UINT unexpected_jni_exit_code = 3;
 constexpr char api_class_name[] = "vaxo/api/wrapper/VAXOAPI";
 constexpr char npe_class_name[] = "java/lang/NullPointerException";
 
-enum class object_kind { api_class, npe_class, string };
+enum class object_kind { api_class, npe_class, string, throwable };
 
+// A string's modified UTF-8, or a throwable's class name and message.
 struct fake_object {
   object_kind kind;
   std::string utf;
+  std::string message;
 };
 
 // Local to the thread that made it, or global.
@@ -34,7 +36,7 @@ struct thread_record {
   DWORD id;
   JNIEnv* env;
   bool java_thread;
-  bool exception_pending;
+  fake_object* pending;  // the exception pending, or null
 };
 
 struct borrowed_string {
@@ -46,9 +48,10 @@ struct jvm_state {
   JNINativeInterface_ functions;
   JNIInvokeInterface_ invoke_functions;
   JavaVM vm;
-  fake_object api_class{object_kind::api_class, {}};
-  fake_object npe_class{object_kind::npe_class, {}};
+  fake_object api_class{object_kind::api_class, {}, {}};
+  fake_object npe_class{object_kind::npe_class, {}, {}};
   std::deque<fake_object> strings;
+  std::deque<fake_object> throwables;
   std::deque<fake_ref> refs;
   std::deque<JNIEnv> envs;
   std::vector<thread_record> threads;
@@ -57,6 +60,7 @@ struct jvm_state {
   std::vector<thrown_exception> thrown;
   std::vector<std::string> misuses;
   bool api_class_hidden = false;
+  std::string next_callback_throws;  // a class name, or empty
   int attaches = 0;
   int detaches = 0;
 };
@@ -88,13 +92,19 @@ thread_record* current_thread() {
   return nullptr;
 }
 
-// The calling thread's record, after checking that env is its environment.
-thread_record* enter(JNIEnv* env, const char* function) {
+// Whether JNI allows the function while an exception is pending.
+enum class when_pending { forbidden, allowed };
+
+// The calling thread's record, after checking that env is its environment
+// and that the function may be called now.
+thread_record* enter(JNIEnv* env, const char* function, when_pending pending = when_pending::forbidden) {
   thread_record* thread = current_thread();
   if (thread == nullptr) {
     misuse(std::string(function) + " on a thread that is not attached");
   } else if (thread->env != env) {
     misuse(std::string(function) + " with another thread's JNIEnv");
+  } else if (thread->pending != nullptr && pending == when_pending::forbidden) {
+    misuse(std::string(function) + " with an exception pending");
   }
   return thread;
 }
@@ -116,8 +126,10 @@ jobject new_ref(fake_object* object, bool global) {
 }
 
 void throw_exception(thread_record* thread, const char* class_name, const char* message) {
-  state->thrown.push_back(thrown_exception{class_name, message != nullptr ? message : ""});
-  if (thread != nullptr) thread->exception_pending = true;
+  const std::string text = message != nullptr ? message : "";
+  state->thrown.push_back(thrown_exception{class_name, text});
+  state->throwables.push_back(fake_object{object_kind::throwable, class_name, text});
+  if (thread != nullptr) thread->pending = &state->throwables.back();
 }
 
 jclass JNICALL find_class(JNIEnv* env, const char* name) {
@@ -157,9 +169,6 @@ void JNICALL call_static_void_method_v(JNIEnv* env, jclass cls, jmethodID method
 
   locked lock;
   thread_record* thread = enter(env, "CallStaticVoidMethod");
-  if (thread != nullptr && thread->exception_pending) {
-    misuse("CallStaticVoidMethod with an exception pending");
-  }
   if (resolve(cls, "CallStaticVoidMethod") != &state->api_class) {
     misuse("CallStaticVoidMethod on a class other than VAXOAPI");
   }
@@ -175,6 +184,10 @@ void JNICALL call_static_void_method_v(JNIEnv* env, jclass cls, jmethodID method
     return;
   }
   state->calls.push_back(call);
+  if (!state->next_callback_throws.empty()) {
+    throw_exception(thread, state->next_callback_throws.c_str(), "thrown by the callback");
+    state->next_callback_throws.clear();
+  }
 }
 
 void JNICALL call_static_void_method(JNIEnv* env, jclass cls, jmethodID method, ...) {
@@ -188,7 +201,7 @@ jstring JNICALL new_string_utf(JNIEnv* env, const char* utf) {
   locked lock;
   enter(env, "NewStringUTF");
   if (utf == nullptr) return nullptr;
-  state->strings.push_back(fake_object{object_kind::string, utf});
+  state->strings.push_back(fake_object{object_kind::string, utf, {}});
   return static_cast<jstring>(new_ref(&state->strings.back(), false));
 }
 
@@ -210,7 +223,7 @@ const char* JNICALL get_string_utf_chars(JNIEnv* env, jstring string, jboolean* 
 
 void JNICALL release_string_utf_chars(JNIEnv* env, jstring string, const char* chars) {
   locked lock;
-  enter(env, "ReleaseStringUTFChars");
+  enter(env, "ReleaseStringUTFChars", when_pending::allowed);
   for (auto b = state->borrowed.begin(); b != state->borrowed.end(); ++b) {
     if (b->string == string && b->chars == chars) {
       std::free(b->chars);
@@ -236,7 +249,7 @@ jboolean JNICALL is_same_object(JNIEnv* env, jobject a, jobject b) {
 
 void JNICALL delete_local_ref(JNIEnv* env, jobject object) {
   locked lock;
-  enter(env, "DeleteLocalRef");
+  enter(env, "DeleteLocalRef", when_pending::allowed);
   if (object == nullptr) return;
   fake_ref* ref = reinterpret_cast<fake_ref*>(object);
   if (ref->global) {
@@ -251,8 +264,33 @@ void JNICALL delete_local_ref(JNIEnv* env, jobject object) {
 
 jboolean JNICALL exception_check(JNIEnv* env) {
   locked lock;
-  thread_record* thread = enter(env, "ExceptionCheck");
-  return thread != nullptr && thread->exception_pending ? JNI_TRUE : JNI_FALSE;
+  thread_record* thread = enter(env, "ExceptionCheck", when_pending::allowed);
+  return thread != nullptr && thread->pending != nullptr ? JNI_TRUE : JNI_FALSE;
+}
+
+jthrowable JNICALL exception_occurred(JNIEnv* env) {
+  locked lock;
+  thread_record* thread = enter(env, "ExceptionOccurred", when_pending::allowed);
+  if (thread == nullptr || thread->pending == nullptr) return nullptr;
+  return static_cast<jthrowable>(new_ref(thread->pending, false));
+}
+
+void JNICALL exception_clear(JNIEnv* env) {
+  locked lock;
+  thread_record* thread = enter(env, "ExceptionClear", when_pending::allowed);
+  if (thread != nullptr) thread->pending = nullptr;
+}
+
+jint JNICALL throw_throwable(JNIEnv* env, jthrowable throwable) {
+  locked lock;
+  thread_record* thread = enter(env, "Throw");
+  fake_object* object = resolve(throwable, "Throw");
+  if (object == nullptr || object->kind != object_kind::throwable) {
+    misuse("Throw of something that is not a throwable");
+    return JNI_ERR;
+  }
+  if (thread != nullptr) thread->pending = object;
+  return JNI_OK;
 }
 
 jint JNICALL throw_new(JNIEnv* env, jclass cls, const char* message) {
@@ -278,7 +316,7 @@ JNIEnv* attach_locked(bool java_thread) {
   state->envs.emplace_back();
   JNIEnv* env = &state->envs.back();
   env->functions = &state->functions;
-  state->threads.push_back(thread_record{GetCurrentThreadId(), env, java_thread, false});
+  state->threads.push_back(thread_record{GetCurrentThreadId(), env, java_thread, nullptr});
   return env;
 }
 
@@ -358,6 +396,9 @@ void fake_jvm_start() {
   state->functions.IsSameObject = is_same_object;
   state->functions.DeleteLocalRef = delete_local_ref;
   state->functions.ExceptionCheck = exception_check;
+  state->functions.ExceptionOccurred = exception_occurred;
+  state->functions.ExceptionClear = exception_clear;
+  state->functions.Throw = throw_throwable;
   state->functions.ThrowNew = throw_new;
   fill_with_traps<invoke_interface_name>(&state->invoke_functions);
   state->invoke_functions.GetEnv = get_env;
@@ -379,7 +420,7 @@ JNIEnv* java_thread_env() {
 
 jstring java_string(const char* modified_utf8) {
   locked lock;
-  state->strings.push_back(fake_object{object_kind::string, modified_utf8});
+  state->strings.push_back(fake_object{object_kind::string, modified_utf8, {}});
   return static_cast<jstring>(new_ref(&state->strings.back(), false));
 }
 
@@ -388,6 +429,29 @@ bool java_string_bytes(jstring string, std::string* bytes) {
   locked lock;
   *bytes = reinterpret_cast<const fake_ref*>(string)->object->utf;
   return true;
+}
+
+void throw_on_java_thread(const char* class_name, const char* message) {
+  locked lock;
+  for (thread_record& t : state->threads) {
+    if (t.java_thread) throw_exception(&t, class_name, message);
+  }
+}
+
+bool exception_pending_on_java_thread(thrown_exception* pending) {
+  locked lock;
+  for (const thread_record& t : state->threads) {
+    if (t.java_thread && t.pending != nullptr) {
+      *pending = thrown_exception{t.pending->utf, t.pending->message};
+      return true;
+    }
+  }
+  return false;
+}
+
+void throw_from_next_callback(const char* class_name) {
+  locked lock;
+  state->next_callback_throws = class_name;
 }
 
 void hide_api_class(bool hidden) {
@@ -441,7 +505,8 @@ void clear_jvm_records() {
   state->misuses.clear();
   state->attaches = 0;
   state->detaches = 0;
-  for (thread_record& t : state->threads) t.exception_pending = false;
+  for (thread_record& t : state->threads) t.pending = nullptr;
+  state->next_callback_throws.clear();
   for (borrowed_string& b : state->borrowed) std::free(b.chars);
   state->borrowed.clear();
 }

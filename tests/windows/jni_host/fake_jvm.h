@@ -5,7 +5,8 @@
 // the few JNI functions the bridge uses, with an environment per attached
 // thread, recording what the bridge did and every misuse a real JVM would
 // punish (a local reference on another thread, an environment on the wrong
-// thread, an unreleased string). Any other JNI function ends the process.
+// thread, an unreleased string, a call JNI forbids while an exception is
+// pending). Any other JNI function ends the process.
 // The calling thread of fake_jvm_start is the Java thread.
 
 #include <windows.h>
@@ -37,6 +38,15 @@ JNIEnv* java_thread_env();
 jstring java_string(const char* modified_utf8);
 // The bytes of a string the bridge made; false for null.
 bool java_string_bytes(jstring string, std::string* bytes);
+
+// Leaves this exception pending on the Java thread, as a native that threw
+// it and carried on would.
+void throw_on_java_thread(const char* class_name, const char* message);
+// The exception pending on the Java thread; false when there is none.
+bool exception_pending_on_java_thread(thrown_exception* pending);
+// The next CallStaticVoidMethod raises an exception of this class, as a
+// callback that lets one escape does.
+void throw_from_next_callback(const char* class_name);
 
 // When hidden, FindClass does not find vaxo/api/wrapper/VAXOAPI.
 void hide_api_class(bool hidden);

@@ -17,12 +17,27 @@ public final class StandIn {
     public static native void unscriptResult(int function);
     /** False for a function without a text result, or more than 2047 bytes. */
     public static native boolean scriptText(int function, byte[] bytes);
+    /** The function copies exactly these bytes, up to 2048, and no terminator; false as scriptText. */
+    public static native boolean scriptUnterminatedText(int function, byte[] bytes);
+    /** The function leaves the buffer as it was handed over; false for a function without a text result. */
+    public static native boolean scriptUntouchedBuffer(int function);
+    /**
+     * The next registration of either kind delivers this message through the
+     * message callback, on the registering thread, before it returns.
+     */
+    public static native boolean scriptRegistrationBacklog(byte[] bytes);
     public static native int calls(int function);
     public static native int intArg(int function, int index);
     /** The last text argument as raw bytes, or null when there was none. */
     public static native byte[] textArg(int function);
     public static native boolean deliverMessageNow(byte[] bytes);
     public static native boolean deliverEventNow(int code);
+    /**
+     * Throws {@code pending} on the calling thread, then, with it pending,
+     * delivers the message and the event synchronously, and returns, so that
+     * the caller gets {@code pending} if nothing replaced it.
+     */
+    public static native void deliverWithExceptionPending(Throwable pending, byte[] bytes, int code);
     /** The code set of the process's LC_CTYPE locale. */
     public static native String codeset();
     /** Makes a JNI call that -Xcheck:jni complains about. */
@@ -108,6 +123,18 @@ public final class StandIn {
     public static void scriptText(ClientFunction function, byte[] bytes) {
         if (!scriptText(function.ordinal(), bytes)) {
             throw new IllegalArgumentException("cannot script " + bytes.length + " bytes for " + function);
+        }
+    }
+
+    public static void scriptUnterminatedText(ClientFunction function, byte[] bytes) {
+        if (!scriptUnterminatedText(function.ordinal(), bytes)) {
+            throw new IllegalArgumentException("cannot script " + bytes.length + " unterminated bytes for " + function);
+        }
+    }
+
+    public static void scriptUntouchedBuffer(ClientFunction function) {
+        if (!scriptUntouchedBuffer(function.ordinal())) {
+            throw new IllegalArgumentException(function + " has no buffer to leave untouched");
         }
     }
 

@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotSame;
 import static org.junit.jupiter.api.Assertions.assertSame;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 
@@ -176,6 +177,21 @@ class CallbackTest {
                 "the callback detached a thread that something else had attached");
         assertEquals("elsewhere", received.messages().get(3));
         assertEquals(StandIn.ATTACHED_THREAD_NAME, received.messageThreads().get(3).getName());
+    }
+
+    /**
+     * A callback on a thread with an exception pending runs the listeners with
+     * none pending, and the thread's own exception still reaches its caller.
+     */
+    @Test
+    void anExceptionPendingOnTheCallingThreadIsSetAsideForTheCallbacksAndStillThrown() {
+        IllegalStateException pending = new IllegalStateException("pending before the callbacks");
+        IllegalStateException seen = assertThrows(IllegalStateException.class,
+                () -> StandIn.deliverWithExceptionPending(pending, ascii("despite it"), 8));
+        assertSame(pending, seen);
+        assertEquals(Collections.singletonList("despite it"), received.messages());
+        assertEquals(Collections.singletonList(8), received.events());
+        assertSame(Thread.currentThread(), received.messageThreads().get(0));
     }
 
     /**

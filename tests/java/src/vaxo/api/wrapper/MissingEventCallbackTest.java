@@ -1,6 +1,7 @@
 package vaxo.api.wrapper;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
@@ -42,6 +43,26 @@ class MissingEventCallbackTest {
         NoSuchMethodError seen = assertThrows(NoSuchMethodError.class, VAXOAPI::register_evt_callback);
         assertTrue(seen.getMessage().contains("event_callback"), seen.getMessage());
         assertEquals(2, StandIn.calls(ClientFunction.vx_register_evt_callback), "the client got the callback each time");
+    }
+
+    /**
+     * The client delivers a backlog inside the registration, while the failed
+     * method lookup has its exception pending: the message still arrives, and
+     * the lookup's exception still reaches the caller.
+     */
+    @Test
+    void aBacklogDeliveredInsideTheFailedRegistrationArrivesAndTheLookupErrorStays() {
+        assertEquals(0, VAXOAPI.register_msg_callback());
+        Received received = new Received().listen();
+        try {
+            assertTrue(StandIn.scriptRegistrationBacklog("backlog".getBytes(StandardCharsets.US_ASCII)));
+            NoSuchMethodError seen = assertThrows(NoSuchMethodError.class, VAXOAPI::register_evt_callback);
+            assertTrue(seen.getMessage().contains("event_callback"), seen.getMessage());
+            assertEquals(Collections.singletonList("backlog"), received.messages());
+            assertSame(Thread.currentThread(), received.messageThreads().get(0));
+        } finally {
+            received.stop();
+        }
     }
 
     @Test

@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 
 import java.util.function.Function;
+import java.util.function.Supplier;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
@@ -64,6 +65,42 @@ class TextNativesTest {
         byte[] longest = Bytes.repeat('x', 2047);
         StandIn.scriptText(function, longest);
         assertArrayEquals(longest, call.apply("long").getBytes());
+    }
+
+    /** The three natives that read the client's result buffer, each as one call. */
+    static Stream<Arguments> resultBufferNatives() {
+        return Stream.of(
+                Arguments.of("eval", ClientFunction.vx_eval, (Supplier<String>) () -> VAXOAPI.eval("x")),
+                Arguments.of("format", ClientFunction.vx_format, (Supplier<String>) () -> VAXOAPI.format("x")),
+                Arguments.of("get_title", ClientFunction.vx_get_title, (Supplier<String>) () -> VAXOAPI.get_title(1)));
+    }
+
+    /** Without the terminator the bridge would read on past the buffer, into the rest of its stack. */
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("resultBufferNatives")
+    void aClientThatLeavesNoTerminatorGetsItsTextCutToTheBuffer(String name, ClientFunction function,
+                                                                Supplier<String> call) {
+        String longest = new String(Bytes.repeat('x', 2047));
+        for (int written : new int[] {2047, 2048}) {
+            StandIn.scriptUnterminatedText(function, Bytes.repeat('x', written));
+            String result = call.get();
+            assertEquals(longest.length(), result.length(), name + " after " + written + " bytes and no terminator");
+            assertEquals(longest, result, name + " after " + written + " bytes and no terminator");
+        }
+    }
+
+    /** An unwritten buffer must not hand back what an earlier call left in it. */
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("resultBufferNatives")
+    void aClientThatReportsSuccessWithoutWritingGivesAnEmptyResult(String name, ClientFunction function,
+                                                                   Supplier<String> call) {
+        StandIn.scriptText(function, "an earlier caller's result".getBytes());
+        assertEquals("an earlier caller's result", call.get());
+        StandIn.scriptUntouchedBuffer(function);
+        for (int i = 0; i < 3; i++) {
+            assertNull(call.get(), name + " with an unwritten buffer");
+        }
+        assertEquals(0, VAXOAPI.get_last_error());
     }
 
     @Test
