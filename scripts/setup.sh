@@ -17,6 +17,7 @@ locales=(
   "en_US CP1252 en_US.CP1252"
   "ja_JP EUC-JP ja_JP.EUC-JP"
   "ja_JP UTF-8 ja_JP.UTF-8"
+  "zh_HK BIG5-HKSCS zh_HK.BIG5-HKSCS"
 )
 
 as_root() {

@@ -35,42 +35,68 @@ bool put_bytes(const unsigned char* bytes, size_t byte_count, Sink& sink) {
 }
 
 // Encodes UTF-16 through iconv in batches; a character the code set lacks
-// becomes its best fit or '?'. Composition needs to ask the code set, so
-// candidates are tried one at a time.
+// becomes its best fit or '?'. One descriptor carries the whole text, reset
+// only at its end: the code set may hold a character back to see what
+// follows it, or be in a shift state, across a batch boundary. Composition
+// needs to ask the code set, which a second descriptor answers.
 template <typename Sink>
 class iconv_encoder {
  public:
-  iconv_encoder(iconv_t cd, Sink& sink) : cd_(cd), sink_(sink) {}
+  iconv_encoder(iconv_t cd, const char* code_set_name, Sink& sink)
+      : cd_(cd), code_set_name_(code_set_name), sink_(sink) {}
+  ~iconv_encoder() {
+    if (probe_ != closed) iconv_close(probe_);
+  }
+  iconv_encoder(const iconv_encoder&) = delete;
+  iconv_encoder& operator=(const iconv_encoder&) = delete;
 
   // False on failure, with the reason in error().
   bool add(const utf16_unit* units, int count) {
-    if (staged_ + static_cast<size_t>(count) > iconv_staging_units && !flush()) return false;
+    if (staged_ + static_cast<size_t>(count) > iconv_staging_units && !convert_staged())
+      return false;
     for (int i = 0; i < count; ++i)
       write_unit(staging_ + (staged_++) * sizeof(utf16_unit), units[i]);
     return true;
   }
 
-  // Whether the code set holds the character; call with nothing staged.
-  bool holds(unsigned character) {
+  // Sets held to whether the code set holds the character; false on
+  // failure, with the reason in error().
+  bool holds(unsigned character, bool& held) {
+    if (probe_ == closed) {
+      probe_ = iconv_open(code_set_name_, iconv_utf16_name);
+      if (probe_ == closed) return failed(error_no_unicode_translation);
+    }
     unsigned char unit[sizeof(utf16_unit)];
-    unsigned char probe[iconv_probe_bytes];
+    unsigned char bytes[iconv_probe_bytes];
     write_unit(unit, character);
-    return convert_once(cd_, unit, sizeof unit, probe, sizeof probe) != no_conversion;
+    held = convert_once(probe_, unit, sizeof unit, bytes, sizeof bytes) != no_conversion;
+    return true;
   }
 
-  // Converts what is staged; false on failure, with the reason in error().
-  bool flush() {
+  // Converts what is staged and returns the code set to its initial state;
+  // false on failure, with the reason in error().
+  bool finish() {
+    if (!convert_staged()) return false;
+    const int error = run(nullptr, nullptr);
+    if (error == sink_full) return full();
+    return error == 0 || failed(error_no_unicode_translation);
+  }
+
+  long error() const { return error_; }
+
+ private:
+  static constexpr int sink_full = -1;
+  static inline const iconv_t closed = reinterpret_cast<iconv_t>(-1);
+
+  // Converts what is staged, leaving the state for what follows.
+  bool convert_staged() {
     char* in = reinterpret_cast<char*>(staging_);
     size_t in_left = staged_ * sizeof(utf16_unit);
     staged_ = 0;
     while (in_left > 0) {
-      unsigned char chunk[iconv_chunk_bytes];
-      char* out = reinterpret_cast<char*>(chunk);
-      size_t out_left = sizeof chunk;
-      const size_t result = iconv(cd_, &in, &in_left, &out, &out_left);
-      const int error = result == no_conversion ? errno : 0;
-      if (!put_bytes(chunk, sizeof chunk - out_left, sink_)) return full();
-      if (error == E2BIG || error == 0) continue;
+      const int error = run(&in, &in_left);
+      if (error == 0) break;
+      if (error == sink_full) return full();
       // A lone high surrogate at the end reads as incomplete: pairs are
       // never split between batches.
       if (error != EILSEQ && error != EINVAL) return failed(error_no_unicode_translation);
@@ -84,29 +110,48 @@ class iconv_encoder {
       in += bad_units * sizeof(utf16_unit);
       in_left -= bad_units * sizeof(utf16_unit);
     }
-    unsigned char tail[iconv_probe_bytes];
-    char* out = reinterpret_cast<char*>(tail);
-    size_t out_left = sizeof tail;
-    if (iconv(cd_, nullptr, nullptr, &out, &out_left) == no_conversion) {
-      return failed(error_no_unicode_translation);
-    }
-    return put_bytes(tail, sizeof tail - out_left, sink_) || full();
+    return true;
   }
 
-  long error() const { return error_; }
+  // Runs iconv on cd_ (null input: the reset to the initial state) and
+  // passes on what it writes: 0 once the input is used up, iconv's errno
+  // with in at the unit it stopped at, or sink_full.
+  int run(char** in, size_t* in_left) {
+    for (;;) {
+      unsigned char chunk[iconv_chunk_bytes];
+      char* out = reinterpret_cast<char*>(chunk);
+      size_t out_left = sizeof chunk;
+      const size_t result = iconv(cd_, in, in_left, &out, &out_left);
+      const int error = result == no_conversion ? errno : 0;
+      if (!put_bytes(chunk, sizeof chunk - out_left, sink_)) return sink_full;
+      if (error != E2BIG) return error;
+    }
+  }
 
- private:
-  // Writes the best fit for character (0 for one outside the BMP), or '?'.
+  // Writes the best fit for character (0 for one outside the BMP), or '?',
+  // in the state the text has reached.
   bool substitute(unsigned character) {
     for (unsigned base = character == 0 ? 0 : best_fit(character); base != 0;
          base = best_fit(base)) {
-      unsigned char unit[sizeof(utf16_unit)];
-      unsigned char bytes[iconv_probe_bytes];
-      write_unit(unit, base);
-      const size_t produced = convert_once(cd_, unit, sizeof unit, bytes, sizeof bytes);
-      if (produced != no_conversion) return put_bytes(bytes, produced, sink_) || full();
+      const int error = put_character(base);
+      if (error != EILSEQ) return put_succeeded(error);
     }
-    return sink_.put(default_character) || full();
+    const int error = put_character(default_character);
+    if (error == EILSEQ) return sink_.put(default_character) || full();
+    return put_succeeded(error);
+  }
+
+  int put_character(unsigned character) {
+    unsigned char unit[sizeof(utf16_unit)];
+    write_unit(unit, character);
+    char* in = reinterpret_cast<char*>(unit);
+    size_t in_left = sizeof unit;
+    return run(&in, &in_left);
+  }
+
+  bool put_succeeded(int error) {
+    if (error == sink_full) return full();
+    return error == 0 || failed(error_no_unicode_translation);
   }
 
   bool full() { return failed(error_insufficient_buffer); }
@@ -116,6 +161,8 @@ class iconv_encoder {
   }
 
   iconv_t cd_;
+  const char* code_set_name_;
+  iconv_t probe_ = closed;
   Sink& sink_;
   unsigned char staging_[iconv_staging_units * sizeof(utf16_unit)];
   size_t staged_ = 0;
@@ -196,7 +243,7 @@ template <typename Sink>
 int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int length, Sink& sink) {
   iconv_session session(code_set_name, iconv_utf16_name);
   if (!session.is_open()) return fail(error_no_unicode_translation);
-  iconv_encoder<Sink> encoder(session.get(), sink);
+  iconv_encoder<Sink> encoder(session.get(), code_set_name, sink);
   for (int i = 0; i < length; ++i) {
     if (starts_pair(text, i, length)) {
       if (!encoder.add(text + i, 2)) return fail(encoder.error());
@@ -207,14 +254,15 @@ int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int len
     while (i + 1 < length && text[i + 1] >= composing_second_floor) {
       const unsigned composite = compose(character, text[i + 1]);
       if (composite == 0) break;
-      if (!encoder.flush()) return fail(encoder.error());
-      if (!encoder.holds(composite)) break;
+      bool held = false;
+      if (!encoder.holds(composite, held)) return fail(encoder.error());
+      if (!held) break;
       character = static_cast<utf16_unit>(composite);
       ++i;
     }
     if (!encoder.add(&character, 1)) return fail(encoder.error());
   }
-  if (!encoder.flush()) return fail(encoder.error());
+  if (!encoder.finish()) return fail(encoder.error());
   return sink.count();
 }
 

@@ -11,6 +11,7 @@
 enum local_code_page_error {
   error_invalid_parameter = 87,
   error_insufficient_buffer = 122,
+  error_arithmetic_overflow = 534,  // a count beyond what the int result holds
   error_no_unicode_translation = 1113,
 };
 
@@ -27,7 +28,9 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
 // under the code page in use now.
 bool local_code_page_keeps_ascii();
 
-// lstrlenA: the length of a zero-terminated text, 0 for null.
+// lstrlenA: the length of a zero-terminated text, 0 for null. Elsewhere -1
+// for a text longer than an int holds: the conversions then count it
+// themselves and refuse it.
 int local_text_length(const char* text);
 
 // GetLastError: this thread's error from the latest failed call above.

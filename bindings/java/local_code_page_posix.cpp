@@ -3,6 +3,7 @@
 // conversions for that kind of code set.
 
 #include <langinfo.h>
+#include <limits.h>
 #include <string.h>
 
 #include "local_code_page_posix.h"
@@ -51,8 +52,8 @@ int encode(const utf16_unit* text, int length, Sink& sink) {
 
 // Four units a step, each read only once the one before it was not the
 // terminator, so nothing past it is touched.
-int utf16_length(const utf16_unit* text) {
-  int length = 0;
+size_t utf16_length(const utf16_unit* text) {
+  size_t length = 0;
   while (text[length] != 0 && text[length + 1] != 0 && text[length + 2] != 0 &&
          text[length + 3] != 0) {
     length += 4;
@@ -60,6 +61,10 @@ int utf16_length(const utf16_unit* text) {
   while (text[length] != 0) ++length;
   return length;
 }
+
+// Whether a length counted up to the terminator, which length -1 then
+// includes, fits the calls' int lengths.
+bool fits_with_terminator(size_t length) { return length < static_cast<size_t>(INT_MAX); }
 
 template <typename Unit>
 bool valid_arguments(const void* text, int length, Unit* out, int capacity) {
@@ -80,11 +85,15 @@ using namespace code_page;
 
 int local_code_page_to_utf16(const char* text, int length, utf16_unit* out, int capacity) {
   if (!valid_arguments(text, length, out, capacity)) return fail(error_invalid_parameter);
-  if (length == -1) length = static_cast<int>(strlen(text)) + 1;
+  if (length == -1) {
+    const size_t counted_length = strlen(text);
+    if (!fits_with_terminator(counted_length)) return fail(error_arithmetic_overflow);
+    length = static_cast<int>(counted_length) + 1;
+  }
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
   if (capacity == 0) {
     counting_sink<utf16_unit> sink;
-    return decode(bytes, length, sink);
+    return counted(decode(bytes, length, sink), sink);
   }
   writing_sink<utf16_unit> sink(out, capacity);
   return decode(bytes, length, sink);
@@ -92,10 +101,14 @@ int local_code_page_to_utf16(const char* text, int length, utf16_unit* out, int 
 
 int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int capacity) {
   if (!valid_arguments(text, length, out, capacity)) return fail(error_invalid_parameter);
-  if (length == -1) length = utf16_length(text) + 1;
+  if (length == -1) {
+    const size_t counted_length = utf16_length(text);
+    if (!fits_with_terminator(counted_length)) return fail(error_arithmetic_overflow);
+    length = static_cast<int>(counted_length) + 1;
+  }
   if (capacity == 0) {
     counting_sink<char> sink;
-    return encode(text, length, sink);
+    return counted(encode(text, length, sink), sink);
   }
   writing_sink<char> sink(out, capacity);
   return encode(text, length, sink);
@@ -109,7 +122,9 @@ bool local_code_page_keeps_ascii() {
 }
 
 int local_text_length(const char* text) {
-  return text == nullptr ? 0 : static_cast<int>(strlen(text));
+  if (text == nullptr) return 0;
+  const size_t length = strlen(text);
+  return length <= static_cast<size_t>(INT_MAX) ? static_cast<int>(length) : -1;
 }
 
 long local_code_page_last_error() { return last_error; }

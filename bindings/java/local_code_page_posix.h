@@ -8,6 +8,7 @@
 
 #include <errno.h>
 #include <iconv.h>
+#include <limits.h>
 #include <stddef.h>
 
 #include "ascii_scan.h"
@@ -57,25 +58,43 @@ int ascii_step(ascii_scan::runs<Unit>& runs, const Unit* text, int i, int length
   return run > 0 ? static_cast<int>(run) : 1;
 }
 
-// Output of the Win32 calls when asked only for the count.
+// Output of the Win32 calls when asked only for the count, which must fit
+// their int result: past INT_MAX, put is false and overflowed() true.
 template <typename Unit>
 class counting_sink {
  public:
   static constexpr bool counts_only = true;
+  // A count to start from, so tests reach the limit without gigabytes of text.
+  explicit counting_sink(int start = 0) : count_(start) {}
   bool put(unsigned) {
+    if (count_ == INT_MAX) return overflow();
     ++count_;
     return true;
   }
   template <typename Source>
   bool put_run(const Source*, int length) {
+    if (length > INT_MAX - count_) return overflow();
     count_ += length;
     return true;
   }
   int count() const { return count_; }
+  bool overflowed() const { return overflowed_; }
 
  private:
-  int count_ = 0;
+  bool overflow() {
+    overflowed_ = true;
+    return false;
+  }
+  int count_;
+  bool overflowed_ = false;
 };
+
+// The result of a counting conversion: a count that an int cannot hold
+// fails as an overflow, not as the full buffer the conversion reported.
+template <typename Unit>
+int counted(int result, const counting_sink<Unit>& sink) {
+  return sink.overflowed() ? fail(error_arithmetic_overflow) : result;
+}
 
 // Output into the caller's buffer; put is false once the buffer is full.
 template <typename Unit>

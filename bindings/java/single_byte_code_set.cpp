@@ -51,7 +51,9 @@ bool single_byte_ascii_compatible(const single_byte_table& table) {
 
 template <typename Sink>
 int decode_single_byte(const code_set& entry, const unsigned char* text, int length, Sink& sink) {
-  if constexpr (Sink::counts_only) return length;  // one unit for every byte
+  if constexpr (Sink::counts_only) {  // one unit for every byte
+    return sink.put_run(text, length) ? sink.count() : fail(error_insufficient_buffer);
+  }
   const single_byte_table& table = *entry.table;
   for (int i = 0; i < length; ++i) {
     if (!sink.put(table.to_utf16[text[i]])) return fail(error_insufficient_buffer);

@@ -61,6 +61,8 @@ utf16_unit* utf8_to_utf16(const char* text) {
     i += sequence_length(lead);
   }
 
+  // A buffer size that would wrap around could not be allocated anyway.
+  if (count >= SIZE_MAX / sizeof(utf16_unit)) return nullptr;
   utf16_unit* const units = static_cast<utf16_unit*>(malloc((count + 1) * sizeof(utf16_unit)));
   if (units == nullptr) return nullptr;
 
@@ -112,6 +114,9 @@ char* utf16_to_utf8(const utf16_unit* text) {
     length += 4;
   }
   while (units[length] != 0) ++length;
+  // Up to three bytes a unit would not fit size_t: such a text and its
+  // output could not both be in memory, so allocation is what fails.
+  if (length > (SIZE_MAX - 1) / 3) return nullptr;
   unsigned all_bits = 0;
   for (size_t i = 0; i < length; ++i) all_bits |= units[i];
   size_t count = length;

@@ -20,6 +20,7 @@ const char latin1_locale[] = "en_US.ISO-8859-1";
 const char cp1252_locale[] = "en_US.CP1252";
 const char euc_jp_locale[] = "ja_JP.EUC-JP";
 const char ascii_locale[] = "C";
+const char big5_hkscs_locale[] = "zh_HK.BIG5-HKSCS";
 
 class in_locale {
  protected:
@@ -431,6 +432,66 @@ TEST(local_code_page, long_multi_byte_text_decodes_across_full_chunks) {
             static_cast<int>(expected.size()));
   EXPECT_EQ(units, expected);
 }
+
+// BIG5-HKSCS holds Ê and ê back to see whether U+0304 or U+030C follows,
+// which combine with them into one character; where the sequence falls in
+// the text, past however many characters of either width, must not matter.
+struct held_back_case {
+  const char* name;
+  std::string java;
+  std::string local;  // its bytes when it stands alone
+};
+
+void PrintTo(const held_back_case& c, std::ostream* os) { *os << c.name; }
+
+const held_back_case held_back_cases[] = {
+    {"E_circumflex_macron", "\xC3\x8A\xCC\x84", "\x88\x62"},
+    {"E_circumflex_caron", "\xC3\x8A\xCC\x8C", "\x88\x64"},
+    {"e_circumflex_macron", "\xC3\xAA\xCC\x84", "\x88\xA3"},
+    {"e_circumflex_caron", "\xC3\xAA\xCC\x8C", "\x88\xA5"},
+    {"E_circumflex_alone", "\xC3\x8A", "\x88\x66"},
+    {"E_circumflex_before_ascii", "\xC3\x8A" "a", "\x88\x66" "a"},
+    {"E_circumflex_before_substitute", "\xC3\x8A\xE0\xB8\x81", "\x88\x66?"},
+    {"E_circumflex_macron_after_substitute", "\xE0\xB8\x81\xC3\x8A\xCC\x84", "?\x88\x62"},
+    {"E_circumflex_before_composed", "\xC3\x8A" "e\xCC\x81", "\x88\x66\x88\x6D"},
+    {"two_in_a_row", "\xC3\xAA\xCC\x8C\xC3\x8A\xCC\x84", "\x88\xA5\x88\x62"},
+};
+
+class held_back_character : public in_locale, public testing::TestWithParam<held_back_case> {
+ protected:
+  void SetUp() override { enter(big5_hkscs_locale); }
+};
+
+TEST_P(held_back_character, encodes_the_same_at_every_offset) {
+  constexpr size_t longest_prefix = 520;  // several of the encoder's batches
+  struct prefix {
+    const char* java;
+    const char* local;
+  };
+  const prefix prefixes[] = {{"a", "a"}, {"\xE4\xB8\xAD", "\xA4\xA4"}};
+  const held_back_case& c = GetParam();
+  for (const prefix& p : prefixes) {
+    std::string java;
+    std::string expected;
+    std::string wrong_at;
+    for (size_t offset = 0; offset <= longest_prefix; ++offset) {
+      const std::string got = to_local((java + c.java).c_str());
+      if (got != expected + c.local) {
+        wrong_at += " " + std::to_string(offset) + ": " + hex_bytes(got.substr(expected.size()));
+      }
+      java += p.java;
+      expected += p.local;
+    }
+    EXPECT_EQ(wrong_at, "") << "after " << hex_bytes(p.local) << "repeated, expected "
+                            << hex_bytes(c.local);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(local_code_page, held_back_character,
+                         testing::ValuesIn(held_back_cases),
+                         [](const testing::TestParamInfo<held_back_case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Run alone (its own ctest entry) so the code set is new to the process and
 // the threads race to register it.
