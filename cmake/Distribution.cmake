@@ -2,7 +2,11 @@
 # the launcher that their own folders install: the documents and, when the
 # Windows build has run, its DLLs.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/usage.md
-  DESTINATION share/doc/vaxo)
+  DESTINATION share/doc/vaxo COMPONENT java)
+# The API reference, which docs/usage.md links as api/index.html, and the
+# Maven repository that a Maven or Gradle build can name as a file: URL.
+install(DIRECTORY ${VX_API_DOC_DIR}/ DESTINATION share/doc/vaxo/api COMPONENT java)
+install(DIRECTORY ${VX_MAVEN_REPOSITORY}/ DESTINATION share/vaxo/maven COMPONENT java)
 
 # The Windows build leaves vx_java.dll with vx.dll (32-bit) and vx_java64.dll
 # with vx64.dll (64-bit). Whichever of them are in these folders when the
