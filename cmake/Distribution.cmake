@@ -1,6 +1,8 @@
-# What cmake --install and the CPack archive add to the jars, the libraries and
-# the launcher that their own folders install: the documents and, when the
-# Windows build has run, its DLLs.
+# What cmake --install and the CPack archives add to the jars, the libraries
+# and the launchers that their own folders install: the documents, the API
+# reference, the Maven repository and, when the Windows build has run, its
+# DLLs. Components: java (jars, documents, Maven repository), windows (DLLs,
+# vxconsole.cmd), linux (bin/vxconsole); the Linux libraries are in none.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/usage.md
   DESTINATION share/doc/vaxo COMPONENT java)
 # The API reference, which docs/usage.md links as api/index.html, and the
@@ -20,12 +22,15 @@ install(CODE "
         file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/windows\" TYPE FILE FILES \"\${dir}/\${dll}\")
       endif()
     endforeach()
-  endforeach()")
+  endforeach()" COMPONENT windows)
 
-set(CPACK_GENERATOR TGZ)
+# cpack makes both: the .tar.gz holds everything; the Windows .zip only the
+# java and windows components (cmake/CPackArchives.cmake).
+set(CPACK_GENERATOR TGZ ZIP)
 set(CPACK_PACKAGE_NAME vaxo-java-bridge)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "The Java class vaxo.api.wrapper.VAXOAPI, its bridge for 32- and 64-bit JVMs, and vxconsole")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackArchives.cmake)
 include(CPack)

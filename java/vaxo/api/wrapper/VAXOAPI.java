@@ -132,13 +132,16 @@ public final class VAXOAPI {
 
     private static void loadBridge() {
         String name = bridgeLibraryName();
+        UnsatisfiedLinkError clientFailure = null;
         if (System.getProperty("os.name", "").startsWith("Windows")) {
             // Windows does not look beside a DLL for its imports, but it does
             // reuse a module already loaded under that name.
             try {
                 System.loadLibrary(clientLibraryName());
             } catch (UnsatisfiedLinkError notOnLibraryPath) {
-                // The system loader may still find it on PATH.
+                // The system loader may still find it on PATH; if the bridge
+                // fails too, this is one of the causes.
+                clientFailure = notOnLibraryPath;
             }
         }
         try {
@@ -151,6 +154,9 @@ public final class VAXOAPI {
                     + " beside it or where the system loader looks (LD_LIBRARY_PATH, or PATH on Windows): "
                     + e.getMessage());
             error.initCause(e);
+            if (clientFailure != null) {
+                error.addSuppressed(clientFailure);
+            }
             throw error;
         }
     }
