@@ -15,8 +15,13 @@ install(DIRECTORY ${VX_MAVEN_REPOSITORY}/ DESTINATION share/vaxo/maven COMPONENT
 # install runs go to windows/; without them there is no windows/ at all.
 set(VX_WINDOWS_DLL_DIRS ${PROJECT_BINARY_DIR}/windows CACHE STRING
   "Folders where the Windows build leaves its DLLs, for cmake --install and CPack")
+# Bracket arguments, so that a folder whose path has spaces stays one item.
+set(dll_dirs "")
+foreach(dir IN LISTS VX_WINDOWS_DLL_DIRS)
+  string(APPEND dll_dirs " [==[${dir}]==]")
+endforeach()
 install(CODE "
-  foreach(dir IN ITEMS ${VX_WINDOWS_DLL_DIRS})
+  foreach(dir IN ITEMS ${dll_dirs})
     foreach(dll vx_java.dll vx.dll vx_java64.dll vx64.dll)
       if(EXISTS \"\${dir}/\${dll}\")
         file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/windows\" TYPE FILE FILES \"\${dir}/\${dll}\")
