@@ -1,27 +1,41 @@
-# What cmake --install and the CPack archive add to the jars, the libraries and
-# the launcher that their own folders install: the documents and, when the
-# Windows build has run, its DLLs.
+# What cmake --install and the CPack archives add to the jars, the libraries
+# and the launchers that their own folders install: the documents, the API
+# reference, the Maven repository and, when the Windows build has run, its
+# DLLs. Components: java (jars, documents, Maven repository), windows (DLLs,
+# vxconsole.cmd), linux (bin/vxconsole); the Linux libraries are in none.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/usage.md
-  DESTINATION share/doc/vaxo)
+  DESTINATION share/doc/vaxo COMPONENT java)
+# The API reference, which docs/usage.md links as api/index.html, and the
+# Maven repository that a Maven or Gradle build can name as a file: URL.
+install(DIRECTORY ${VX_API_DOC_DIR}/ DESTINATION share/doc/vaxo/api COMPONENT java)
+install(DIRECTORY ${VX_MAVEN_REPOSITORY}/ DESTINATION share/vaxo/maven COMPONENT java)
 
 # The Windows build leaves vx_java.dll with vx.dll (32-bit) and vx_java64.dll
 # with vx64.dll (64-bit). Whichever of them are in these folders when the
 # install runs go to windows/; without them there is no windows/ at all.
 set(VX_WINDOWS_DLL_DIRS ${PROJECT_BINARY_DIR}/windows CACHE STRING
   "Folders where the Windows build leaves its DLLs, for cmake --install and CPack")
+# Bracket arguments, so that a folder whose path has spaces stays one item.
+set(dll_dirs "")
+foreach(dir IN LISTS VX_WINDOWS_DLL_DIRS)
+  string(APPEND dll_dirs " [==[${dir}]==]")
+endforeach()
 install(CODE "
-  foreach(dir IN ITEMS ${VX_WINDOWS_DLL_DIRS})
+  foreach(dir IN ITEMS ${dll_dirs})
     foreach(dll vx_java.dll vx.dll vx_java64.dll vx64.dll)
       if(EXISTS \"\${dir}/\${dll}\")
         file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/windows\" TYPE FILE FILES \"\${dir}/\${dll}\")
       endif()
     endforeach()
-  endforeach()")
+  endforeach()" COMPONENT windows)
 
-set(CPACK_GENERATOR TGZ)
+# cpack makes both: the .tar.gz holds everything; the Windows .zip only the
+# java and windows components (cmake/CPackArchives.cmake).
+set(CPACK_GENERATOR TGZ ZIP)
 set(CPACK_PACKAGE_NAME vaxo-java-bridge)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "The Java class vaxo.api.wrapper.VAXOAPI, its bridge for 32- and 64-bit JVMs, and vxconsole")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackArchives.cmake)
 include(CPack)

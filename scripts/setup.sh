@@ -11,6 +11,8 @@ packages=(
   locales unicode-data gnuplot-nox valgrind linux-perf binutils file
   libjline2-java
   lld
+  maven libmaven-compiler-plugin-java libmaven-resources-plugin-java
+  expect
 )
 locales=(
   "en_US ISO-8859-1 en_US.ISO-8859-1"

@@ -7,7 +7,7 @@
 # regular expression that must match a line of output, in order; "~REGEX"
 # must match some line, anywhere; "!REGEX" must match no line at all; blank
 # lines and lines starting with "#" are skipped. A run past the time limit
-# fails with timeout's status 124.
+# fails with timeout's status 124. HOME is a scratch folder.
 set -u
 . "$(dirname "$0")/../jvm_checks.sh"
 # A console that waits for input it will never get must not hang the suite.
@@ -24,6 +24,9 @@ shift 2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The console keeps its history in HOME: never the real one.
+mkdir "$work/home"
+export HOME="$work/home"
 export VXCONSOLE_JAVA_OPTS="-Xcheck:jni -XX:ErrorFile=$work/hs_err_pid%p.log ${VXCONSOLE_JAVA_OPTS:-}"
 if [ "$terminal" = 1 ]; then
   timeout "$time_limit" script --quiet --return --command "$(printf '%q ' "$@")" /dev/null <"$input" >"$work/raw.txt" 2>&1

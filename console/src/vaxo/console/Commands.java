@@ -29,7 +29,8 @@ final class Commands {
         {":listen HOST A B C D", "add_event_listener; prints the listener's id"},
         {":unlisten HOST ID", "remove_event_listener"},
         {":status", "versions, client and server state, list, last error, libraries loaded"},
-        {":wait N [MILLIS]", "waits for N more messages or events, " + DEFAULT_WAIT_MILLIS + " ms at most by default"},
+        {":wait N [MILLIS]", "waits until N messages or events have arrived since the previous :wait (or the start), "
+                + DEFAULT_WAIT_MILLIS + " ms at most by default"},
         {":help", "this list"},
         {":quit", "leaves; so does the end of input"},
     };
@@ -195,10 +196,7 @@ final class Commands {
         io.println("class: " + jarOf(VAXOAPI.class));
         io.println("bridge: " + located(bridge));
         io.println("client: " + located(client));
-        long pending = deliveries.unclaimed();
-        if (pending > 0) {
-            io.println("deliveries not yet waited for: " + pending);
-        }
+        io.println("deliveries since the previous :wait: " + deliveries.sinceLastWait());
         return true;
     }
 
@@ -206,17 +204,23 @@ final class Commands {
         if (count < 1 || millis < 0) {
             return usage(name);
         }
+        long arrived;
         try {
-            if (deliveries.await(count, millis)) {
-                io.println("waited for " + count + (count == 1 ? " delivery" : " deliveries"));
-                return true;
-            }
+            arrived = deliveries.await(count, millis);
         } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
+            io.println("error: " + name + " interrupted");
+            return false;
         }
-        io.println("error: " + count + (count == 1 ? " delivery" : " deliveries") + " did not arrive within "
-                + millis + " ms (" + deliveries.unclaimed() + " did)");
+        if (arrived >= count) {
+            io.println("waited for " + deliveries(count));
+            return true;
+        }
+        io.println("error: " + deliveries(count) + " did not arrive within " + millis + " ms (" + arrived + " did)");
         return false;
+    }
+
+    private static String deliveries(long count) {
+        return count + (count == 1 ? " delivery" : " deliveries");
     }
 
     private boolean help() {

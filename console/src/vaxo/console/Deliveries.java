@@ -11,7 +11,8 @@ final class Deliveries implements VAXOAPI.MessageListener, VAXOAPI.EventListener
     private final LineIO io;
     private final Thread consoleThread;
     private long arrived;
-    private long claimed;
+    /** How many had arrived when the previous wait ended. */
+    private long counted;
 
     Deliveries(LineIO io, Thread consoleThread) {
         this.io = io;
@@ -31,24 +32,29 @@ final class Deliveries implements VAXOAPI.MessageListener, VAXOAPI.EventListener
     }
 
     /**
-     * Waits until count more deliveries have arrived than earlier waits took,
-     * and takes them; false when they have not arrived within millis.
+     * Waits until count deliveries have arrived since the previous wait ended
+     * (or the start), at most millis; returns how many had arrived by then.
+     * However it ends, the next wait counts from the end of this one.
      */
-    synchronized boolean await(int count, long millis) throws InterruptedException {
+    synchronized long await(int count, long millis) throws InterruptedException {
         long deadline = System.nanoTime() + millis * 1_000_000L;
-        while (arrived - claimed < count) {
-            long left = (deadline - System.nanoTime()) / 1_000_000L;
-            if (left <= 0) {
-                return false;
+        try {
+            while (arrived - counted < count) {
+                long left = (deadline - System.nanoTime()) / 1_000_000L;
+                if (left <= 0) {
+                    break;
+                }
+                wait(left);
             }
-            wait(left);
+            return arrived - counted;
+        } finally {
+            counted = arrived;
         }
-        claimed += count;
-        return true;
     }
 
-    synchronized long unclaimed() {
-        return arrived - claimed;
+    /** How many have arrived since the previous wait ended (or the start). */
+    synchronized long sinceLastWait() {
+        return arrived - counted;
     }
 
     private synchronized void count() {

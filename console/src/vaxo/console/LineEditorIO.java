@@ -1,5 +1,7 @@
 package vaxo.console;
 
+import java.io.File;
+import java.io.Flushable;
 import java.io.IOException;
 import java.lang.reflect.Field;
 import java.lang.reflect.InvocationTargetException;
@@ -12,10 +14,17 @@ import java.lang.reflect.Method;
  * the text printed, and the line drawn again as it was, cursor included.
  * JLine's reader is not thread-safe, so a printing thread only reads its
  * buffer and writes to the terminal; it never changes the reader's state.
+ * Ctrl-C drops the line being typed and prompts afresh, as shells do, and the
+ * history is kept in a file between sessions.
  */
 final class LineEditorIO implements LineIO {
     private static final String READER_CLASS = "jline.console.ConsoleReader";
     private static final String TERMINAL_INTERFACE = "jline.Terminal";
+    private static final String HISTORY_INTERFACE = "jline.console.history.History";
+    private static final String FILE_HISTORY_CLASS = "jline.console.history.FileHistory";
+    private static final String USER_INTERRUPT = "jline.console.UserInterruptException";
+    /** As many lines as shells keep by default; older ones are dropped when the file is written. */
+    static final int HISTORY_LINES = 500;
 
     private final Method readLine;
     private final Method getCursorBuffer;
@@ -26,15 +35,21 @@ final class LineEditorIO implements LineIO {
     private final Method restoreTerminal;
     private final Field cursor;
     private final Object reader;
+    private final Flushable history;
+    private final File historyFile;
     private String prompt = "";
     private boolean reading;
 
-    /** Throws when JLine 2 is not on the class path or cannot take the terminal. */
-    static LineEditorIO open() throws Exception {
-        return new LineEditorIO(Class.forName(READER_CLASS));
+    /**
+     * Throws when JLine 2 is not on the class path or cannot take the terminal.
+     * The history is read from historyFile and written back on close.
+     */
+    static LineEditorIO open(File historyFile) throws Exception {
+        return new LineEditorIO(Class.forName(READER_CLASS), historyFile);
     }
 
-    private LineEditorIO(Class<?> type) throws Exception {
+    private LineEditorIO(Class<?> type, File historyFile) throws Exception {
+        this.historyFile = historyFile;
         readLine = type.getMethod("readLine", String.class);
         getCursorBuffer = type.getMethod("getCursorBuffer");
         getOutput = type.getMethod("getOutput");
@@ -45,12 +60,33 @@ final class LineEditorIO implements LineIO {
         cursor = getCursorBuffer.getReturnType().getField("cursor");
         Method setPrompt = type.getMethod("setPrompt", String.class);
         reader = type.getConstructor().newInstance();
+        history = openHistory(historyFile);
         try {
             // Reaches JLine's own dependencies now rather than at the first line read.
             setPrompt.invoke(reader, "");
+            // Ctrl-C comes back as an exception instead of ending the JVM.
+            type.getMethod("setHandleUserInterrupt", boolean.class).invoke(reader, true);
+            // "!" is text for the client, not a history reference.
+            type.getMethod("setExpandEvents", boolean.class).invoke(reader, false);
+            if (history != null) {
+                type.getMethod("setHistory", Class.forName(HISTORY_INTERFACE)).invoke(reader, history);
+            }
         } catch (InvocationTargetException e) {
             close();
             throw e;
+        }
+    }
+
+    /** The history kept in file, or null (JLine's in-memory history) when the file cannot be read. */
+    private static Flushable openHistory(File file) throws ReflectiveOperationException {
+        Class<?> type = Class.forName(FILE_HISTORY_CLASS);
+        try {
+            Object history = type.getConstructor(File.class).newInstance(file);
+            type.getMethod("setMaxSize", int.class).invoke(history, HISTORY_LINES);
+            return (Flushable) history;
+        } catch (InvocationTargetException e) {
+            System.err.println("vxconsole: history not kept: cannot read " + file + ": " + e.getCause());
+            return null;
         }
     }
 
@@ -61,7 +97,18 @@ final class LineEditorIO implements LineIO {
             reading = true;
         }
         try {
-            return (String) call(readLine, prompt);
+            while (true) {
+                try {
+                    return (String) readLine.invoke(reader, prompt);
+                } catch (InvocationTargetException e) {
+                    // Ctrl-C: JLine has dropped the typed line and moved to a new one.
+                    if (!e.getCause().getClass().getName().equals(USER_INTERRUPT)) {
+                        throw asIOException(e);
+                    }
+                }
+            }
+        } catch (IllegalAccessException e) {
+            throw new IOException(e);
         } finally {
             synchronized (this) {
                 reading = false;
@@ -106,7 +153,31 @@ final class LineEditorIO implements LineIO {
     }
 
     @Override
+    public synchronized boolean interruptReading() {
+        if (!reading) {
+            return false;
+        }
+        // JLine takes Ctrl-C as a key once it has begun to read; a signal comes
+        // just before, when the prompt is drawn but nothing typed is read yet.
+        try {
+            java.io.Writer out = (java.io.Writer) call(getOutput);
+            out.write("\r\n" + prompt + typedLine());
+            out.flush();
+        } catch (IOException e) {
+            System.out.print(System.lineSeparator() + prompt);
+        }
+        return true;
+    }
+
+    @Override
     public void close() {
+        if (history != null) {
+            try {
+                history.flush();
+            } catch (IOException e) {
+                System.err.println("vxconsole: could not save the history in " + historyFile + ": " + e);
+            }
+        }
         try {
             call(flush);
             restoreTerminal.invoke(call(getTerminal));
@@ -119,13 +190,14 @@ final class LineEditorIO implements LineIO {
         try {
             return method.invoke(reader, args);
         } catch (InvocationTargetException e) {
-            Throwable cause = e.getCause();
-            if (cause instanceof IOException) {
-                throw (IOException) cause;
-            }
-            throw new IOException(cause);
+            throw asIOException(e);
         } catch (IllegalAccessException e) {
             throw new IOException(e);
         }
+    }
+
+    private static IOException asIOException(InvocationTargetException e) {
+        Throwable cause = e.getCause();
+        return cause instanceof IOException ? (IOException) cause : new IOException(cause);
     }
 }

@@ -13,5 +13,11 @@ interface LineIO {
     /** True when a person types the commands. */
     boolean interactive();
 
+    /**
+     * Ctrl-C arrived as a signal: drops the line being typed and prompts
+     * afresh; false when no line is being read.
+     */
+    boolean interruptReading();
+
     void close();
 }

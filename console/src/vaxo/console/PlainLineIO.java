@@ -66,6 +66,17 @@ final class PlainLineIO implements LineIO {
     }
 
     @Override
+    public synchronized boolean interruptReading() {
+        if (!reading) {
+            return false;
+        }
+        // The terminal has discarded what was typed and echoed ^C.
+        out.print("\n" + prompt);
+        out.flush();
+        return true;
+    }
+
+    @Override
     public void close() {
         out.flush();
     }

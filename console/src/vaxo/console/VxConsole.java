@@ -1,21 +1,25 @@
 package vaxo.console;
 
 import java.io.BufferedReader;
+import java.io.File;
 import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStreamReader;
 import java.lang.reflect.InvocationTargetException;
+import java.lang.reflect.Proxy;
 
 import vaxo.api.wrapper.VAXOAPI;
 
 /**
  * vxconsole [SCRIPT | -]: drives the client library through the bridge, one
  * command a line. With a terminal it is interactive; with a script file or
- * piped input it runs unattended and echoes each command. The exit status is
- * 0 when every command succeeded, 1 when one failed, 2 when it could not start.
+ * piped input it runs unattended and echoes each command. Unattended, the exit
+ * status is 0 when every command succeeded and 1 when one failed; a person who
+ * leaves gets 0; 2 means it could not start.
  */
 public final class VxConsole {
     static final String PROMPT = "vx> ";
+    static final String HISTORY_FILE = ".vxconsole_history";
 
     private static final int EXIT_SUCCEEDED = 0;
     private static final int EXIT_COMMAND_FAILED = 1;
@@ -74,7 +78,7 @@ public final class VxConsole {
             return new PlainLineIO(stdin, System.out, false);
         }
         try {
-            return LineEditorIO.open();
+            return LineEditorIO.open(new File(home(), HISTORY_FILE));
         } catch (ClassNotFoundException e) {
             noEditing.append("JLine 2 is not on the class path; Debian's libjline2-java brings it");
         } catch (InvocationTargetException e) {
@@ -85,8 +89,23 @@ public final class VxConsole {
         return new PlainLineIO(stdin, System.out, true);
     }
 
+    /** HOME as shells take it, else the JVM's idea of the user's home. */
+    private static String home() {
+        String home = System.getenv("HOME");
+        return home != null && !home.isEmpty() ? home : System.getProperty("user.home");
+    }
+
     private static int session(LineIO io, String noEditing) {
-        Deliveries deliveries = new Deliveries(io, Thread.currentThread());
+        Thread consoleThread = Thread.currentThread();
+        Deliveries deliveries = new Deliveries(io, consoleThread);
+        if (io.interactive()) {
+            onCtrlC(() -> {
+                // Between lines, Ctrl-C stops what the command waits for.
+                if (!io.interruptReading()) {
+                    consoleThread.interrupt();
+                }
+            });
+        }
         VAXOAPI.addMessageListener(deliveries);
         VAXOAPI.addEventListener(deliveries);
         if (io.interactive()) {
@@ -105,10 +124,13 @@ public final class VxConsole {
                 line = io.readLine(PROMPT);
             } catch (IOException e) {
                 io.println("error: cannot read: " + e.getMessage());
-                succeeded = false;
-                break;
+                return EXIT_COMMAND_FAILED;
             }
             if (line == null) {
+                if (io.interactive()) {
+                    // The shell's prompt goes on a line of its own.
+                    io.println("");
+                }
                 break;
             }
             if (!io.interactive()) {
@@ -117,8 +139,38 @@ public final class VxConsole {
             if (!commands.run(line)) {
                 succeeded = false;
             }
+            Thread.interrupted();
         }
-        return succeeded ? EXIT_SUCCEEDED : EXIT_COMMAND_FAILED;
+        return succeeded || io.interactive() ? EXIT_SUCCEEDED : EXIT_COMMAND_FAILED;
+    }
+
+    /**
+     * Runs action on each Ctrl-C (SIGINT) instead of ending the JVM, through
+     * the JDK's sun.misc.Signal where it has one; without it Ctrl-C ends the JVM.
+     */
+    private static void onCtrlC(Runnable action) {
+        try {
+            Class<?> signal = Class.forName("sun.misc.Signal");
+            Class<?> handler = Class.forName("sun.misc.SignalHandler");
+            Object proxy = Proxy.newProxyInstance(handler.getClassLoader(), new Class<?>[] {handler},
+                    (self, method, args) -> {
+                        switch (method.getName()) {
+                            case "handle":
+                                action.run();
+                                return null;
+                            case "equals":
+                                return self == args[0];
+                            case "hashCode":
+                                return System.identityHashCode(self);
+                            default:
+                                return "Ctrl-C handler";
+                        }
+                    });
+            signal.getMethod("handle", signal, handler)
+                    .invoke(null, signal.getConstructor(String.class).newInstance("INT"), proxy);
+        } catch (ReflectiveOperationException | RuntimeException | LinkageError e) {
+            System.err.println("vxconsole: Ctrl-C ends the console: " + e);
+        }
     }
 
     private static boolean register(LineIO io) {

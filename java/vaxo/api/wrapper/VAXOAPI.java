@@ -7,30 +7,88 @@ import java.util.concurrent.CopyOnWriteArrayList;
  * 64-bit JVMs and {@code vx_java} in 32-bit ones, found on
  * {@code java.library.path}. Each bridge needs its client library
  * ({@code vx64} or {@code vx}): beside the bridge, or where the system loader
- * looks ({@code LD_LIBRARY_PATH} on Linux, {@code PATH} on Windows).
+ * looks ({@code LD_LIBRARY_PATH} on Linux, {@code PATH} on Windows). On JDK 17
+ * and later start Java with {@code --enable-native-access=ALL-UNNAMED} (or
+ * {@code =vaxo.api.wrapper} when this jar is on the module path): JDK 24 and
+ * later warn without it, and later JDKs will refuse to load the bridge.
  *
- * <p>Every method may be called from any thread. Command text is converted to
- * the process's local code page; host names are passed as the JVM's modified
- * UTF-8. A null string argument throws {@link NullPointerException} and does
- * not reach the client library.
+ * <h2>Threads</h2>
  *
- * <p>Messages and events arrive on the client library's own threads once
- * {@link #register_msg_callback()} and {@link #register_evt_callback()} have
- * run. Listeners are called in the order they were added; a listener that
- * throws is reported to the thread's uncaught-exception handler and does not
- * stop the others.
+ * <p>Every method may be called from any thread, and each native runs on the
+ * calling thread until the client library returns. Command text is converted
+ * to the process's local code page; host names are passed as the JVM's
+ * modified UTF-8. A null string argument throws {@link NullPointerException}
+ * and does not reach the client library.
+ *
+ * <h2>The last error is one value for the whole process</h2>
+ *
+ * <p>{@link #exec}, {@link #eval} and {@link #format} each store their outcome
+ * in one process-wide value that {@link #get_last_error} reads; nothing keeps
+ * a value per thread. With several threads calling them, a thread may read
+ * the code that another thread's call left. Read it right after the call it
+ * belongs to, on the same thread, and where the code matters, serialise those
+ * calls together with the read, for example:
+ *
+ * <pre>{@code
+ * synchronized (lock) {
+ *     String result = VAXOAPI.eval(expression);
+ *     int error = VAXOAPI.get_last_error();
+ * }
+ * }</pre>
+ *
+ * <h2>Listeners</h2>
+ *
+ * <p>Messages and events arrive once {@link #register_msg_callback()} and
+ * {@link #register_evt_callback()} have run, on the client library's own
+ * threads: at any time, possibly on several threads at once, and possibly on
+ * the Java thread that called into the client if the client calls back while
+ * handling that call. A client thread not yet attached to the JVM is attached
+ * for each delivery and detached afterwards, so a listener may see a new
+ * {@link Thread} object each time and thread-local state does not carry over.
+ * The client waits while listeners run: keep them short, hand work to a thread
+ * of your own, and do not call back into the client from a listener unless the
+ * client allows it. Listeners are called in the order they were added; a
+ * listener that throws is reported to the thread's uncaught-exception handler
+ * and does not stop the others.
+ *
+ * <h2>Null results</h2>
+ *
+ * <ul>
+ * <li>{@link #eval} and {@link #format}: null is an empty result when
+ * {@link #get_last_error} then reads 0, and a failure otherwise: the client's
+ * error code, or {@link #CONVERSION_FAILED} when the command or the result
+ * could not be converted.</li>
+ * <li>{@link #get_title}: null when the client has no such title or it is
+ * empty; the last error is left as it was.</li>
+ * <li>{@link MessageListener#onMessage}: text is null only when the JVM ran
+ * out of memory making the string; an empty message arrives as {@code ""}.</li>
+ * </ul>
  */
 public final class VAXOAPI {
-    /** What {@link #exec}, and {@link #get_last_error} after eval or format, report when the text could not be converted and the client was not called. */
+    /**
+     * What {@link #exec}, and {@link #get_last_error} after eval or format,
+     * report when the text could not be converted: for the command, the client
+     * was not called.
+     */
     public static final int CONVERSION_FAILED = -1;
 
-    /** Receives the client library's text messages. */
+    /** Receives the client library's text messages, on the client's threads. */
     public interface MessageListener {
+        /**
+         * Called for each message.
+         *
+         * @param text the message; null only when the JVM ran out of memory making it
+         */
         void onMessage(String text);
     }
 
-    /** Receives the client library's integer events. */
+    /** Receives the client library's integer events, on the client's threads. */
     public interface EventListener {
+        /**
+         * Called for each event.
+         *
+         * @param code the event's code
+         */
         void onEvent(int code);
     }
 
@@ -46,12 +104,20 @@ public final class VAXOAPI {
     private VAXOAPI() {
     }
 
-    /** The bridge library's name for this JVM's data model. */
+    /**
+     * The bridge library's name for this JVM's data model.
+     *
+     * @return {@code vx_java64} in a 64-bit JVM, {@code vx_java} in a 32-bit one
+     */
     public static String bridgeLibraryName() {
         return is64Bit() ? "vx_java64" : "vx_java";
     }
 
-    /** The client library's name for this JVM's data model. */
+    /**
+     * The client library's name for this JVM's data model.
+     *
+     * @return {@code vx64} in a 64-bit JVM, {@code vx} in a 32-bit one
+     */
     public static String clientLibraryName() {
         return is64Bit() ? "vx64" : "vx";
     }
@@ -66,13 +132,16 @@ public final class VAXOAPI {
 
     private static void loadBridge() {
         String name = bridgeLibraryName();
+        UnsatisfiedLinkError clientFailure = null;
         if (System.getProperty("os.name", "").startsWith("Windows")) {
             // Windows does not look beside a DLL for its imports, but it does
             // reuse a module already loaded under that name.
             try {
                 System.loadLibrary(clientLibraryName());
             } catch (UnsatisfiedLinkError notOnLibraryPath) {
-                // The system loader may still find it on PATH.
+                // The system loader may still find it on PATH; if the bridge
+                // fails too, this is one of the causes.
+                clientFailure = notOnLibraryPath;
             }
         }
         try {
@@ -85,10 +154,19 @@ public final class VAXOAPI {
                     + " beside it or where the system loader looks (LD_LIBRARY_PATH, or PATH on Windows): "
                     + e.getMessage());
             error.initCause(e);
+            if (clientFailure != null) {
+                error.addSuppressed(clientFailure);
+            }
             throw error;
         }
     }
 
+    /**
+     * Adds a listener for the client's messages; it stays until removed.
+     *
+     * @param listener called on the client's threads for each message
+     * @throws NullPointerException when listener is null
+     */
     public static void addMessageListener(MessageListener listener) {
         if (listener == null) {
             throw new NullPointerException("listener == null");
@@ -96,10 +174,21 @@ public final class VAXOAPI {
         messageListeners.add(listener);
     }
 
+    /**
+     * Removes a listener added earlier; nothing happens when it was not added.
+     *
+     * @param listener the listener to remove
+     */
     public static void removeMessageListener(MessageListener listener) {
         messageListeners.remove(listener);
     }
 
+    /**
+     * Adds a listener for the client's events; it stays until removed.
+     *
+     * @param listener called on the client's threads for each event
+     * @throws NullPointerException when listener is null
+     */
     public static void addEventListener(EventListener listener) {
         if (listener == null) {
             throw new NullPointerException("listener == null");
@@ -107,6 +196,11 @@ public final class VAXOAPI {
         eventListeners.add(listener);
     }
 
+    /**
+     * Removes a listener added earlier; nothing happens when it was not added.
+     *
+     * @param listener the listener to remove
+     */
     public static void removeEventListener(EventListener listener) {
         eventListeners.remove(listener);
     }
@@ -142,37 +236,244 @@ public final class VAXOAPI {
         }
     }
 
+    /**
+     * Initialises the client library ({@code vx_init}).
+     *
+     * @param value passed to the client unchanged
+     * @return the client's result
+     */
     public static native int init(int value);
+
+    /**
+     * Shuts the client library down ({@code vx_uninit}).
+     *
+     * @return the client's result
+     */
     public static native int uninit();
+
+    /**
+     * Shuts the client down ({@code vx_uninit_client}).
+     *
+     * @return the client's result
+     */
     public static native int uninit_client();
+
+    /**
+     * Stops the server ({@code vx_stop_server}).
+     *
+     * @return the client's result
+     */
     public static native int stop_server();
-    /** The client's last error code from exec, eval or format; 0 when the last of them succeeded. */
+
+    /**
+     * The outcome of the latest {@link #exec}, {@link #eval} or {@link #format}
+     * in the whole process, whichever thread made it (see the class comment).
+     * Only reads the bridge's state; the client is not called.
+     *
+     * @return 0 when that call succeeded, else the client's error code or
+     *     {@link #CONVERSION_FAILED}
+     */
     public static native int get_last_error();
+
+    /**
+     * The client's list ({@code vx_get_pl}).
+     *
+     * @return the client's result
+     */
     public static native int get_pl();
+
+    /**
+     * The size of the client's list ({@code vx_get_plsize}).
+     *
+     * @return the client's result
+     */
     public static native int get_plsize();
+
+    /**
+     * Sets the destination port ({@code vx_setDestPort}).
+     *
+     * @param port passed to the client unchanged
+     * @return the client's result
+     */
     public static native int setDestPort(int port);
+
+    /**
+     * Sets the source port ({@code vx_setSrcPort}).
+     *
+     * @param port passed to the client unchanged
+     * @return the client's result
+     */
     public static native int setSrcPort(int port);
+
+    /**
+     * Sets the client's time-out ({@code vx_setTimeout}).
+     *
+     * @param timeout passed to the client unchanged
+     * @return the client's result
+     */
     public static native int setTimeout(int timeout);
+
+    /**
+     * Asks the client to rehash ({@code vx_rehash}).
+     *
+     * @return the client's result
+     */
     public static native int rehash();
+
+    /**
+     * The client library's major version.
+     *
+     * @return the client's result
+     */
     public static native int vx_version_major();
+
+    /**
+     * The client library's minor version.
+     *
+     * @return the client's result
+     */
     public static native int vx_version_minor();
+
+    /**
+     * Whether the server is started.
+     *
+     * @return the client's result: non-zero when it is
+     */
     public static native int vx_is_server_started();
+
+    /**
+     * Whether the client is initialised.
+     *
+     * @return the client's result: non-zero when it is
+     */
     public static native int vx_is_client_initialized();
+
+    /**
+     * Initialises the client for a host ({@code vx_init_client}).
+     *
+     * @param host the host name, passed as modified UTF-8
+     * @param a passed to the client unchanged
+     * @param b passed to the client unchanged
+     * @param c passed to the client unchanged
+     * @param d passed to the client unchanged
+     * @return the client's result
+     * @throws NullPointerException when host is null
+     */
     public static native int init_client(String host, int a, int b, int c, int d);
+
+    /**
+     * Starts the server ({@code vx_init_server}).
+     *
+     * @param host the host name, passed as modified UTF-8
+     * @param port passed to the client unchanged
+     * @return the client's result
+     * @throws NullPointerException when host is null
+     */
     public static native int init_server(String host, int port);
-    /** Runs a command; returns the client's code, which {@link #get_last_error} also reports. */
+
+    /**
+     * Runs a command ({@code vx_exec}) and keeps its code for
+     * {@link #get_last_error}.
+     *
+     * @param command the command, converted to the local code page
+     * @return the client's code, or {@link #CONVERSION_FAILED} when the command
+     *     could not be converted and the client was not called
+     * @throws NullPointerException when command is null
+     */
     public static native int exec(String command);
-    /** The result, or null: then {@link #get_last_error} is 0 for an empty result, else the error. */
+
+    /**
+     * Evaluates a command ({@code vx_eval}); its code is kept for
+     * {@link #get_last_error}.
+     *
+     * @param command the command, converted to the local code page
+     * @return the result, or null: an empty result when {@link #get_last_error}
+     *     then reads 0, else a failure (the client's code, or
+     *     {@link #CONVERSION_FAILED})
+     * @throws NullPointerException when command is null
+     */
     public static native String eval(String command);
-    /** As {@link #eval}, for a format string. */
+
+    /**
+     * As {@link #eval}, for a format string ({@code vx_format}).
+     *
+     * @param format the format string, converted to the local code page
+     * @return the result, or null as for {@link #eval}
+     * @throws NullPointerException when format is null
+     */
     public static native String format(String format);
+
+    /**
+     * Hands the client the bridge's message callback, which calls the
+     * {@link MessageListener}s; registering again keeps them working.
+     *
+     * @return the client's result
+     */
     public static native int register_msg_callback();
+
+    /**
+     * Hands the client the bridge's event callback, which calls the
+     * {@link EventListener}s; registering again keeps them working.
+     *
+     * @return the client's result
+     */
     public static native int register_evt_callback();
+
+    /**
+     * Adds an event listener on the client's side ({@code vx_add_event_listener}).
+     *
+     * @param host the host name, passed as modified UTF-8
+     * @param a passed to the client unchanged
+     * @param b passed to the client unchanged
+     * @param c passed to the client unchanged
+     * @param d passed to the client unchanged
+     * @return the client's result: the listener's id, negative on failure
+     * @throws NullPointerException when host is null
+     */
     public static native int add_event_listener(String host, int a, int b, int c, int d);
+
+    /**
+     * Removes an event listener on the client's side ({@code vx_remove_event_listener}).
+     *
+     * @param host the host name, passed as modified UTF-8
+     * @param id the listener's id
+     * @return the client's result
+     * @throws NullPointerException when host is null
+     */
     public static native int remove_event_listener(String host, int id);
+
+    /**
+     * Pings a server ({@code vx_pingServer}).
+     *
+     * @param host the host name, passed as modified UTF-8
+     * @param port passed to the client unchanged
+     * @param timeout passed to the client unchanged
+     * @return whether the client reached it
+     * @throws NullPointerException when host is null
+     */
     public static native boolean pingServer(String host, int port, int timeout);
-    /** The title, or null when there is none. */
+
+    /**
+     * A title by number ({@code vx_get_title}); the last error is left as it was.
+     *
+     * @param index the title's number
+     * @return the title, or null when the client has none by that number or it is empty
+     */
     public static native String get_title(int index);
+
+    /**
+     * Sets the destination host ({@code vx_setDestHost}).
+     *
+     * @param host the host name, passed as modified UTF-8
+     * @throws NullPointerException when host is null
+     */
     public static native void setDestHost(String host);
+
+    /**
+     * Sets the source host ({@code vx_setSrcHost}).
+     *
+     * @param host the host name, passed as modified UTF-8
+     * @throws NullPointerException when host is null
+     */
     public static native void setSrcHost(String host);
 }

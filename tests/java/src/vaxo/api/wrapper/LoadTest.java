@@ -41,6 +41,23 @@ class LoadTest {
         assertTrue(output.contains(client), output);
     }
 
+    @Test
+    void onWindowsTheClientLibrarysOwnFailureIsKeptToo(@TempDir Path dir) throws Exception {
+        // The class's Windows path, taken on this system: neither library is on the path.
+        String java = System.getProperty("java.home") + File.separator + "bin" + File.separator + "java";
+        ProcessBuilder builder = new ProcessBuilder(java, "-Dos.name=Windows 10", "-Djava.library.path=" + dir,
+                "-cp", System.getProperty("java.class.path"), Probe.class.getName());
+        builder.redirectErrorStream(true);
+        Process process = builder.start();
+        String output = readAll(process.getInputStream());
+        assertTrue(process.waitFor(60, TimeUnit.SECONDS), "probe did not finish");
+        assertNotEquals(0, process.exitValue(), output);
+        assertTrue(output.contains("Caused by: java.lang.UnsatisfiedLinkError: no " + VAXOAPI.bridgeLibraryName() + " "),
+                output);
+        assertTrue(output.contains("Suppressed: java.lang.UnsatisfiedLinkError: no " + VAXOAPI.clientLibraryName() + " "),
+                output);
+    }
+
     private static String readAll(InputStream in) throws Exception {
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         byte[] buffer = new byte[4096];

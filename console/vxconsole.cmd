@@ -1,0 +1,37 @@
+@echo off
+rem vxconsole [SCRIPT | -]: the console for the client library, as bin\vxconsole
+rem does on Linux. Finds its jars relative to itself: share\vaxo\java\ beside
+rem bin\ once installed, java\ in the build tree; the DLLs in windows\ beside
+rem bin\. Runs %JAVA_HOME%\bin\java.exe, else java.exe on PATH, with the options
+rem in VXCONSOLE_JAVA_OPTS, and with native access enabled where the JVM knows
+rem the option (JDK 17 and later).
+setlocal EnableExtensions DisableDelayedExpansion
+
+for %%i in ("%~dp0..") do set "root=%%~fi"
+set "jars=%root%\share\vaxo\java"
+if exist "%jars%\vxconsole.jar" goto found_jars
+set "jars=%root%\java"
+if exist "%jars%\vxconsole.jar" goto found_jars
+echo vxconsole: no vxconsole.jar under "%root%\share\vaxo\java" or "%root%\java">&2
+exit /b 2
+:found_jars
+set "libraries=%root%\windows"
+
+set "java="
+if defined JAVA_HOME set "java=%JAVA_HOME%\bin\java.exe"
+if not defined JAVA_HOME for %%j in (java.exe) do set "java=%%~$PATH:j"
+if not defined java goto no_java
+if not exist "%java%" goto no_java
+
+rem JDK 24 and later warn when the class loads the bridge without it, and a
+rem later JDK will refuse; JDK 16 and older reject the option.
+set "native_access="
+"%java%" --enable-native-access=ALL-UNNAMED -version >nul 2>&1
+if not errorlevel 1 set "native_access=--enable-native-access=ALL-UNNAMED"
+
+"%java%" %native_access% "-Djava.library.path=%libraries%" %VXCONSOLE_JAVA_OPTS% -cp "%jars%\vaxoapi.jar;%jars%\vxconsole.jar" vaxo.console.VxConsole %*
+exit /b %ERRORLEVEL%
+
+:no_java
+echo vxconsole: no java: set JAVA_HOME or put java.exe on PATH>&2
+exit /b 2

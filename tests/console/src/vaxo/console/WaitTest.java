@@ -1,0 +1,65 @@
+package vaxo.console;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+
+import java.io.BufferedReader;
+import java.io.ByteArrayOutputStream;
+import java.io.PrintStream;
+import java.io.StringReader;
+import java.util.ArrayList;
+import java.util.List;
+
+import org.junit.jupiter.api.Test;
+
+/** :wait counts the deliveries since the previous :wait ended, or since the start. */
+class WaitTest {
+    // Each case: its name, then steps: "+" is one delivery, ":wait ... ok|fails" a command and its outcome.
+    private static final String[][] CASES = {
+        {"deliveries before the first wait count", "+", "+", ":wait 2 0 ok"},
+        {"a wait takes the extras it saw", "+", "+", "+", ":wait 2 0 ok", ":wait 1 50 fails"},
+        {"a timed-out wait restarts the count", "+", ":wait 2 50 fails", "+", ":wait 2 50 fails", "+", ":wait 1 0 ok"},
+        {"each wait counts from the previous one", "+", ":wait 1 0 ok", "+", "+", ":wait 2 0 ok", ":wait 1 50 fails"},
+    };
+
+    @Test
+    void countsSinceThePreviousWait() {
+        List<String> wrong = new ArrayList<>();
+        for (String[] steps : CASES) {
+            ByteArrayOutputStream screen = new ByteArrayOutputStream();
+            LineIO io = new PlainLineIO(new BufferedReader(new StringReader("")), new PrintStream(screen, true), false);
+            Deliveries deliveries = new Deliveries(io, Thread.currentThread());
+            Commands commands = new Commands(io, deliveries);
+            for (int i = 1; i < steps.length; ++i) {
+                if (steps[i].equals("+")) {
+                    deliveries.onMessage("m");
+                    continue;
+                }
+                int outcome = steps[i].lastIndexOf(' ');
+                boolean expected = steps[i].substring(outcome + 1).equals("ok");
+                if (commands.run(steps[i].substring(0, outcome)) != expected) {
+                    wrong.add(steps[0] + ": step " + i + " (" + steps[i] + ") did not; the console showed:\n" + screen);
+                    break;
+                }
+            }
+        }
+        assertEquals(new ArrayList<String>(), wrong);
+    }
+
+    @Test
+    void aDeliveryFromAnotherThreadEndsTheWait() throws Exception {
+        ByteArrayOutputStream screen = new ByteArrayOutputStream();
+        LineIO io = new PlainLineIO(new BufferedReader(new StringReader("")), new PrintStream(screen, true), false);
+        Deliveries deliveries = new Deliveries(io, Thread.currentThread());
+        Thread client = new Thread(() -> {
+            try {
+                Thread.sleep(50);
+            } catch (InterruptedException e) {
+                return;
+            }
+            deliveries.onEvent(7);
+        });
+        client.start();
+        assertEquals(true, new Commands(io, deliveries).run(":wait 1 60000"), screen.toString());
+        client.join();
+    }
+}

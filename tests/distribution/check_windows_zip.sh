@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# check_windows_zip.sh BUILD_DIR VERSION: makes the Windows ZIP with cpack and
+# checks its listing (what must be there, what must not), the DLLs' widths and
+# the launcher's line ends; then unpacks it into a folder whose path has a
+# space and runs its vxconsole.cmd under wine's cmd with stand-in java.exe
+# programs that print the command line they were given, found through
+# JAVA_HOME or PATH, one of them rejecting --enable-native-access as JDK 16
+# and older do. A Windows JVM cannot run here, so the console itself is not
+# started. CPACK, WINE and WINEPATH_TOOL name the tools; MINGW_CC the
+# compiler for the stand-ins.
+set -u
+build=$1
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() {
+  echo "check_windows_zip: $*" >&2
+  failed=1
+}
+
+"${CPACK:-cpack}" -G ZIP --config "$build/CPackConfig.cmake" -B "$work/packages" >/dev/null || exit 1
+top=vaxo-java-bridge-$version-windows
+zip=$work/packages/$top.zip
+[ -f "$zip" ] || { echo "check_windows_zip: no $top.zip" >&2; exit 1; }
+unzip -Z1 "$zip" >"$work/listing"
+
+maven=share/vaxo/maven/vaxo/vaxoapi/$version/vaxoapi-$version
+for entry in bin/vxconsole.cmd share/vaxo/java/vaxoapi.jar share/vaxo/java/vxconsole.jar \
+    share/doc/vaxo/usage.md share/doc/vaxo/README.md share/doc/vaxo/api/index.html \
+    share/doc/vaxo/api/vaxo/api/wrapper/VAXOAPI.html \
+    "$maven.pom" "$maven.jar" "$maven-sources.jar" "$maven-javadoc.jar" \
+    windows/vx_java.dll windows/vx.dll windows/vx_java64.dll windows/vx64.dll; do
+  grep -qxF "$top/$entry" "$work/listing" || fail "the ZIP has no $top/$entry"
+done
+# Nothing for Linux, and everything in the one folder.
+grep -E '\.so$|/bin/vxconsole$|^lib/' "$work/listing" && fail "the ZIP holds the Linux files above"
+grep -v "^$top/" "$work/listing" && fail "the ZIP holds the files above outside $top/"
+
+unzip -q "$zip" -d "$work/un packed"
+root="$work/un packed/$top"
+for dll in vx_java vx; do
+  file "$root/windows/$dll.dll" | grep -q 'PE32 executable (DLL).*Intel 80386' || fail "$dll.dll is not a 32-bit DLL"
+  file "$root/windows/${dll}64.dll" | grep -q 'PE32+ executable (DLL).*x86-64' || fail "${dll}64.dll is not a 64-bit DLL"
+done
+grep -q $'\r$' "$root/bin/vxconsole.cmd" || fail "vxconsole.cmd has no CRLF line ends"
+
+source=$(dirname "$0")/print_arguments.c
+mkdir -p "$work/new jdk/bin" "$work/old jdk/bin" "$work/work"
+"${MINGW_CC:-x86_64-w64-mingw32-gcc}" -O -Wall -Werror -o "$work/new jdk/bin/java.exe" "$source" || exit 1
+"${MINGW_CC:-x86_64-w64-mingw32-gcc}" -O -Wall -Werror -DREJECT_NATIVE_ACCESS -o "$work/old jdk/bin/java.exe" "$source" || exit 1
+windows() {
+  "${WINEPATH_TOOL:-winepath}" -w "$1" 2>/dev/null
+}
+launcher=$(windows "$root/bin/vxconsole.cmd")
+w_root=$(windows "$root")
+jars="$w_root\\share\\vaxo\\java"
+common="-Djava.library.path=$w_root\\windows
+-Dvx.one=1
+-Dvx.two=2
+-cp
+$jars\\vaxoapi.jar;$jars\\vxconsole.jar
+vaxo.console.VxConsole"
+
+# check WHAT STATUS EXPECTED ENVIRONMENT... -- ARGUMENTS...
+check() {
+  local what=$1 want_status=$2 expected=$3
+  shift 3
+  local environment=()
+  while [ "$1" != -- ]; do
+    environment+=("$1")
+    shift
+  done
+  shift
+  local actual status
+  actual=$(set -o pipefail; cd "$work/work" && env -u JAVA_HOME VXCONSOLE_JAVA_OPTS="-Dvx.one=1 -Dvx.two=2" "${environment[@]}" \
+    "${WINE:-wine}" cmd /c "$launcher" "$@" 2>&1 | tr -d '\r')
+  status=$?
+  if [ "$actual" != "$expected" ] || [ "$status" != "$want_status" ]; then
+    printf 'check_windows_zip: %s: status %s (expected %s), the launcher ran\n%s\ninstead of\n%s\n' \
+      "$what" "$status" "$want_status" "$actual" "$expected" >&2
+    failed=1
+  else
+    echo "check_windows_zip: $what: as expected"
+  fi
+}
+check "JDK 17 or later through JAVA_HOME" 0 "--enable-native-access=ALL-UNNAMED
+$common
+script.vx" JAVA_HOME="$(windows "$work/new jdk")" -- script.vx
+check "an older JDK through JAVA_HOME" 0 "$common
+script.vx" JAVA_HOME="$(windows "$work/old jdk")" -- script.vx
+check "java.exe on PATH" 0 "--enable-native-access=ALL-UNNAMED
+$common
+-" WINEPATH="$(windows "$work/new jdk/bin")" -- -
+check "the console's exit status" 7 "--enable-native-access=ALL-UNNAMED
+$common
+fail.vx" JAVA_HOME="$(windows "$work/new jdk")" -- fail.vx
+check "no java" 2 "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" \
+  JAVA_HOME="$(windows "$work/nowhere")" -- script.vx
+exit "$failed"
