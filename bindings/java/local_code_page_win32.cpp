@@ -6,10 +6,13 @@ static_assert(sizeof(utf16_unit) == sizeof(WCHAR), "utf16_unit is the Win32 wide
 
 namespace {
 
+// One ANSI code page for the life of the process, whatever its threads do.
+const UINT ansi_code_page = GetACP();
+
 // Windows refuses these flags for UTF-8 with ERROR_INVALID_FLAGS, so on a
 // system whose ANSI code page is UTF-8 every conversion would fail; UTF-8
 // holds every character, so there is nothing to precompose there anyway.
-bool ansi_code_page_is_utf8() { return GetACP() == CP_UTF8; }
+bool ansi_code_page_is_utf8() { return ansi_code_page == CP_UTF8; }
 
 }  // namespace
 
@@ -25,6 +28,11 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
 
 // Every ANSI code page, UTF-8 included, maps 0x00-0x7F to U+0000-U+007F.
 bool local_code_page_keeps_ascii() { return true; }
+
+// Single-byte code pages keep their Win32 calls: their best fits are Windows' own.
+local_code_page_shortcuts local_code_page_shortcuts_now() {
+  return {true, ansi_code_page_is_utf8(), nullptr, nullptr, 0};
+}
 
 int local_text_length(const char* text) { return lstrlenA(text); }
 
