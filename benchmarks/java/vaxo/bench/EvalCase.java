@@ -3,6 +3,7 @@ package vaxo.bench;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Locale;
 
 /** One command and the result the client answers it with. */
 final class EvalCase {
@@ -38,7 +39,9 @@ final class EvalCase {
      * UTF-8 the ASCII cases and both non-ASCII ones, under ISO-8859-1 the
      * Latin-1 text, under EUC-JP the kanji: the text each code set holds.
      */
-    static List<EvalCase> forCodeSet(String codeSet) {
+    static List<EvalCase> forCodeSet(String javaName) {
+        // Java calls glibc's EUC-JP "x-euc-jp-linux".
+        String codeSet = javaName.toLowerCase(Locale.ROOT).contains("euc-jp") ? "EUC-JP" : javaName;
         List<EvalCase> cases = new ArrayList<>();
         boolean utf8 = codeSet.equals("UTF-8");
         if (utf8) {
