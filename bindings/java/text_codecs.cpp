@@ -57,7 +57,8 @@ bool is_plain_bmp_utf8(const unsigned char* bytes, size_t length) {
       i += 2;
       continue;
     }
-    if (lead >= four_byte_lead_bits || (second & continuation_mask) != continuation_bits ||
+    if (lead < smallest_two_byte_lead || lead >= four_byte_lead_bits ||
+        (second & continuation_mask) != continuation_bits ||
         (bytes[i + 2] & continuation_mask) != continuation_bits ||
         (lead == three_byte_overlong_lead && second < three_byte_overlong_limit) ||
         (lead == surrogate_lead && second >= surrogate_second_floor)) {
