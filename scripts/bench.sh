@@ -25,18 +25,22 @@ jvm_options=(-Xms512m -Xmx512m -XX:+AlwaysPreTouch
   -cp "$classpath")
 raw_files=()
 run_jvm() {
-  local name=$1 java=$2
-  shift 2
-  echo "bench: $name: $java" >&2
-  LC_ALL=C.UTF-8 "$java" "${jvm_options[@]}" "$@" vaxo.bench.JavaBenchmarks "$out/java-$name.tsv"
+  local name=$1 locale=$2 java=$3
+  shift 3
+  echo "bench: $name: $java under $locale" >&2
+  LC_ALL=$locale "$java" "${jvm_options[@]}" "$@" vaxo.bench.JavaBenchmarks "$out/java-$name.tsv"
   raw_files+=("$out/java-$name.tsv")
 }
-run_jvm jdk17-x86-64 "$java64"
+run_jvm jdk17-x86-64 C.UTF-8 "$java64"
+# The code set is the process's, so each other one needs a JVM of its own;
+# there only eval is measured, on the text that code set holds.
+run_jvm jdk17-x86-64-iso-8859-1 en_US.ISO-8859-1 "$java64" -Dvx.bench.groups=eval
+run_jvm jdk17-x86-64-euc-jp ja_JP.EUC-JP "$java64" -Dvx.bench.groups=eval
 if [ -n "$java32" ]; then
-  run_jvm jdk17-i386 "$java32"
+  run_jvm jdk17-i386 C.UTF-8 "$java32"
 fi
 if [ -n "$java_ffm" ]; then
-  run_jvm ffm-x86-64 "$java_ffm" --enable-native-access=ALL-UNNAMED
+  run_jvm ffm-x86-64 C.UTF-8 "$java_ffm" --enable-native-access=ALL-UNNAMED
 fi
 
 echo "bench: native: $native_bench" >&2

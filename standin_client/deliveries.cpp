@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#ifndef _WIN32
+#include <locale.h>
+#endif
+
 #include "standin_thread.h"
 #include "vx_standin.h"
 
@@ -65,10 +69,22 @@ struct vxs_run {
 
 namespace {
 
+std::atomic<int> run_thread_c_locale{0};
+
 void run_deliverer(void* argument) {
   deliverer* self = static_cast<deliverer*>(argument);
   vxs_run* run = self->run;
+#ifndef _WIN32
+  const locale_t own = run_thread_c_locale.load() != 0 ? newlocale(LC_ALL_MASK, "C", nullptr) : nullptr;
+  const locale_t previous = own != nullptr ? uselocale(own) : nullptr;
+#endif
   int delivered = deliver_all(self->index, run->count, run->what, run->bytes, run->numbered);
+#ifndef _WIN32
+  if (own != nullptr) {
+    uselocale(previous);
+    freelocale(own);
+  }
+#endif
   if (delivered > 0) {
     run->delivered.fetch_add(delivered);
   }
@@ -83,6 +99,8 @@ void free_run(vxs_run* run) {
 }  // namespace
 
 extern "C" {
+
+void vxs_set_run_thread_c_locale(int on) { run_thread_c_locale.store(on != 0); }
 
 vxs_run* vxs_start_run(int thread_count, int count, int what, const char* bytes, int numbered) {
   if (thread_count < 1 || thread_count > vxs_max_run_threads || !valid_run(count, bytes)) {

@@ -106,6 +106,12 @@ enum { vxs_run_event_stride = 1000000, vxs_max_run_threads = 64 };
 
 typedef struct vxs_run vxs_run;
 
+// Non-zero: the threads of later runs make the C locale their own with
+// uselocale before delivering, as a client does for locale-independent
+// numbers; 0 (the default): they keep the process's. No effect on Windows,
+// whose code page is one per process.
+VX_CLIENT_API void vxs_set_run_thread_c_locale(int on);
+
 // Starts thread_count new threads, deliverers 0 .. thread_count - 1. Null when
 // thread_count is outside 1 .. vxs_max_run_threads, count outside
 // 0 .. vxs_run_event_stride - 1, bytes is null, or a thread did not start.

@@ -2,8 +2,9 @@
 #define VX_JAVA_LOCAL_CODE_PAGE_H
 
 // The process's local code page: on Windows the active ANSI code page through
-// the Win32 calls, elsewhere the code set of the locale's LC_CTYPE, read at
-// each call. Counts, failures and error numbers are those of the Win32 calls.
+// the Win32 calls, elsewhere the code set of the global locale's LC_CTYPE,
+// read at each call, whatever locale the calling thread has made its own.
+// Counts, failures and error numbers are those of the Win32 calls.
 
 #include "utf16_unit.h"
 
@@ -27,6 +28,22 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
 // True when every ASCII text converts to itself, byte for unit, both ways
 // under the code page in use now.
 bool local_code_page_keeps_ascii();
+
+// What the converters may do by themselves under the code page in force,
+// known from one look-up; each shortcut gives exactly what the calls above
+// would.
+struct local_code_page_shortcuts {
+  bool keeps_ascii;  // as local_code_page_keeps_ascii
+  bool is_utf8;      // the code page is UTF-8, converted without composing
+  // A single-byte code page, or nulls: the unit of every byte, and the byte
+  // of every unit below single_byte_direct_limit, none of which composes
+  // with the unit before it, so text of such units converts unit by unit.
+  const utf16_unit* single_byte_to_utf16;
+  const unsigned char* single_byte_from_utf16;
+  unsigned single_byte_direct_limit;
+};
+
+local_code_page_shortcuts local_code_page_shortcuts_now();
 
 // lstrlenA: the length of a zero-terminated text, 0 for null. Elsewhere -1
 // for a text longer than an int holds: the conversions then count it

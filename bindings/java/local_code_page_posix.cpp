@@ -1,12 +1,17 @@
-// The Win32 code page calls for POSIX systems: the code set of the locale's
-// LC_CTYPE stands for the ANSI code page, and each call is routed to the
-// conversions for that kind of code set.
+// The Win32 code page calls for POSIX systems: the code set of the global
+// locale's LC_CTYPE stands for the ANSI code page, and each call is routed to
+// the conversions for that kind of code set.
 
 #include <langinfo.h>
 #include <limits.h>
+#include <locale.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "local_code_page_posix.h"
+#include "unicode_composition.h"
 
 namespace code_page {
 
@@ -14,11 +19,87 @@ namespace {
 
 thread_local long last_error = 0;
 
+// The code set of the process, as Windows has one ANSI code page per
+// process: a thread that made a locale its own with uselocale (often the C
+// locale, for numbers) still converts in the global locale's code set.
+const char* process_code_set_name() {
+  const locale_t own = uselocale(static_cast<locale_t>(nullptr));
+  if (own == LC_GLOBAL_LOCALE) return nl_langinfo(CODESET);
+  uselocale(LC_GLOBAL_LOCALE);
+  const char* name = nl_langinfo(CODESET);
+  uselocale(own);
+  return name;
+}
+
+// What a code set name stands for; entry is null for UTF-8, and for a code
+// set that could not be registered, which then goes to iconv by name.
+struct selection {
+  const char* name;
+  bool utf8;
+  const code_set* entry;
+};
+
+// One selection per code set name the process has met, never freed, so
+// that the usual call finds the code set with one name comparison.
+struct known_selection {
+  const known_selection* next;
+  char name[longest_cached_code_set_name + 1];
+  bool utf8;
+  const code_set* entry;
+};
+
+std::atomic<const known_selection*> latest_selection{nullptr};
+std::atomic<const known_selection*> known_selections{nullptr};
+
+const known_selection* find_selection(const char* name) {
+  for (const known_selection* known = known_selections.load(std::memory_order_acquire);
+       known != nullptr; known = known->next) {
+    if (strcmp(known->name, name) == 0) return known;
+  }
+  return nullptr;
+}
+
+// Remembers what name stands for; null when out of memory. Two threads may
+// both add one for a name; either serves.
+const known_selection* remember_selection(const char* name, bool utf8, const code_set* entry) {
+  known_selection* known = static_cast<known_selection*>(malloc(sizeof(known_selection)));
+  if (known == nullptr) return nullptr;
+  strcpy(known->name, name);
+  known->utf8 = utf8;
+  known->entry = entry;
+  const known_selection* first = known_selections.load(std::memory_order_acquire);
+  do {
+    known->next = first;
+  } while (!known_selections.compare_exchange_weak(first, known, std::memory_order_release,
+                                                   std::memory_order_acquire));
+  return known;
+}
+
+selection select_code_set() {
+  const char* name = process_code_set_name();
+  const known_selection* known = latest_selection.load(std::memory_order_acquire);
+  if (known == nullptr || strcmp(known->name, name) != 0) {
+    const bool utf8 = is_utf8_name(name);
+    if (strlen(name) > longest_cached_code_set_name) {
+      return {name, utf8, utf8 ? nullptr : lookup_code_set(name)};
+    }
+    known = find_selection(name);
+    if (known == nullptr) {
+      const code_set* entry = utf8 ? nullptr : lookup_code_set(name);
+      known = remember_selection(name, utf8, entry);
+      if (known == nullptr) return {name, utf8, entry};
+    }
+    latest_selection.store(known, std::memory_order_release);
+  }
+  return {name, known->utf8, known->entry};
+}
+
 template <typename Sink>
 int decode(const unsigned char* text, int length, Sink& sink) {
-  const char* name = nl_langinfo(CODESET);
-  if (is_utf8_name(name)) return decode_utf8(text, length, sink);
-  const code_set* entry = lookup_code_set(name);
+  const selection selected = select_code_set();
+  const char* name = selected.name;
+  if (selected.utf8) return decode_utf8(text, length, sink);
+  const code_set* entry = selected.entry;
   if (entry == nullptr) return decode_with_iconv(name, text, length, sink);
   switch (entry->kind) {
     case code_set_kind::single_byte:
@@ -34,9 +115,10 @@ int decode(const unsigned char* text, int length, Sink& sink) {
 
 template <typename Sink>
 int encode(const utf16_unit* text, int length, Sink& sink) {
-  const char* name = nl_langinfo(CODESET);
-  if (is_utf8_name(name)) return encode_utf8(text, length, sink);
-  const code_set* entry = lookup_code_set(name);
+  const selection selected = select_code_set();
+  const char* name = selected.name;
+  if (selected.utf8) return encode_utf8(text, length, sink);
+  const code_set* entry = selected.entry;
   if (entry == nullptr) return encode_with_iconv(name, text, length, sink);
   switch (entry->kind) {
     case code_set_kind::single_byte:
@@ -114,11 +196,25 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
   return encode(text, length, sink);
 }
 
-bool local_code_page_keeps_ascii() {
-  const char* name = nl_langinfo(CODESET);
-  if (is_utf8_name(name)) return true;
-  const code_set* entry = lookup_code_set(name);
-  return entry != nullptr && entry->ascii_compatible;
+bool local_code_page_keeps_ascii() { return local_code_page_shortcuts_now().keeps_ascii; }
+
+local_code_page_shortcuts local_code_page_shortcuts_now() {
+  const selection selected = select_code_set();
+  local_code_page_shortcuts shortcuts = {selected.utf8, selected.utf8, nullptr, nullptr, 0};
+  const code_set* entry = selected.entry;
+  if (entry == nullptr) return shortcuts;
+  shortcuts.keeps_ascii = entry->ascii_compatible;
+  // The terminator must stay itself for the tables to serve alone.
+  if (entry->kind == code_set_kind::single_byte && entry->table->to_utf16[0] == 0 &&
+      entry->table->from_utf16[0] == 0) {
+    shortcuts.single_byte_to_utf16 = entry->table->to_utf16;
+    shortcuts.single_byte_from_utf16 = entry->table->from_utf16;
+    // Below the first unit that composes with the one before it, and below
+    // every surrogate, each unit is converted alone.
+    shortcuts.single_byte_direct_limit =
+        composing_second_floor < high_surrogate_first ? composing_second_floor : high_surrogate_first;
+  }
+  return shortcuts;
 }
 
 int local_text_length(const char* text) {

@@ -1,15 +1,28 @@
 #include <windows.h>
 
+#include <atomic>
+
 #include "local_code_page.h"
 
 static_assert(sizeof(utf16_unit) == sizeof(WCHAR), "utf16_unit is the Win32 wide character");
 
 namespace {
 
+// One ANSI code page for the life of the process, whatever its threads do:
+// read on first use (0 is no code page), so nothing runs at load.
+std::atomic<UINT> ansi_code_page{0};
+
 // Windows refuses these flags for UTF-8 with ERROR_INVALID_FLAGS, so on a
 // system whose ANSI code page is UTF-8 every conversion would fail; UTF-8
 // holds every character, so there is nothing to precompose there anyway.
-bool ansi_code_page_is_utf8() { return GetACP() == CP_UTF8; }
+bool ansi_code_page_is_utf8() {
+  UINT page = ansi_code_page.load(std::memory_order_relaxed);
+  if (page == 0) {
+    page = GetACP();
+    ansi_code_page.store(page, std::memory_order_relaxed);
+  }
+  return page == CP_UTF8;
+}
 
 }  // namespace
 
@@ -25,6 +38,11 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
 
 // Every ANSI code page, UTF-8 included, maps 0x00-0x7F to U+0000-U+007F.
 bool local_code_page_keeps_ascii() { return true; }
+
+// Single-byte code pages keep their Win32 calls: their best fits are Windows' own.
+local_code_page_shortcuts local_code_page_shortcuts_now() {
+  return {true, ansi_code_page_is_utf8(), nullptr, nullptr, 0};
+}
 
 int local_text_length(const char* text) { return lstrlenA(text); }
 

@@ -17,6 +17,13 @@ constexpr unsigned two_byte_lead_bits = 0xC0;
 constexpr unsigned three_byte_lead_payload = 0x0F;
 constexpr unsigned two_byte_lead_payload = 0x3F;
 constexpr unsigned continuation_bits = 0x80;
+constexpr unsigned continuation_mask = 0xC0;
+constexpr unsigned smallest_two_byte_lead = 0xC2;
+constexpr unsigned four_byte_lead_bits = 0xF0;
+constexpr unsigned three_byte_overlong_lead = 0xE0;
+constexpr unsigned three_byte_overlong_limit = 0xA0;
+constexpr unsigned surrogate_lead = 0xED;
+constexpr unsigned surrogate_second_floor = 0xA0;
 constexpr unsigned continuation_payload = 0x3F;
 constexpr unsigned continuation_shift = 6;
 constexpr unsigned three_byte_lead_shift = 12;
@@ -29,11 +36,128 @@ inline size_t sequence_length(unsigned lead) {
   return (lead & three_byte_lead_bits) == three_byte_lead_bits ? 3 : 2;
 }
 
-// True when the path through UTF-16 would give a copy of the text, which
-// can then be made directly.
-bool is_kept_ascii(const char* text, size_t length) {
-  return ascii_scan::is_ascii(reinterpret_cast<const unsigned char*>(text), length) &&
-         local_code_page_keeps_ascii();
+// Well-formed UTF-8 of the Basic Multilingual Plane without surrogates: no
+// C0 80, no four-byte or surrogate sequence, nothing overlong or cut short.
+// Modified and standard UTF-8 agree on such text, and each way through
+// UTF-16 gives it back unchanged, so it is copied instead.
+bool is_plain_bmp_utf8(const unsigned char* bytes, size_t length) {
+  ascii_scan::runs<unsigned char> ascii;
+  size_t i = 0;
+  while (i < length) {
+    const unsigned lead = bytes[i];
+    if (lead < one_byte_limit) {
+      const size_t run = ascii.at(bytes, i, length);
+      i += run > 0 ? run : 1;
+      continue;
+    }
+    // The terminator is no continuation, so nothing past it is read.
+    const unsigned second = bytes[i + 1];
+    if (lead >= smallest_two_byte_lead && lead < three_byte_lead_bits) {
+      if ((second & continuation_mask) != continuation_bits) return false;
+      i += 2;
+      continue;
+    }
+    if (lead < smallest_two_byte_lead || lead >= four_byte_lead_bits ||
+        (second & continuation_mask) != continuation_bits ||
+        (bytes[i + 2] & continuation_mask) != continuation_bits ||
+        (lead == three_byte_overlong_lead && second < three_byte_overlong_limit) ||
+        (lead == surrogate_lead && second >= surrogate_second_floor)) {
+      return false;
+    }
+    i += 3;
+  }
+  return true;
+}
+
+// Modified UTF-8 of units below limit only, each a byte below 0x80 or a
+// well-formed two-byte sequence; the number of units, or -1 for other text.
+long count_two_byte_units_below(const unsigned char* bytes, size_t length, unsigned limit) {
+  long count = 0;
+  for (size_t i = 0; i < length; ++count) {
+    const unsigned lead = bytes[i];
+    if (lead < one_byte_limit) {
+      ++i;
+      continue;
+    }
+    const unsigned second = bytes[i + 1];
+    if (lead < smallest_two_byte_lead || lead >= three_byte_lead_bits ||
+        (second & continuation_mask) != continuation_bits ||
+        (((lead & two_byte_lead_payload) << continuation_shift) | (second & continuation_payload)) >=
+            limit) {
+      return -1;
+    }
+    i += 2;
+  }
+  return count;
+}
+
+// The buffer utf8_to_local allocates for count bytes of local text, its
+// terminator included: calloc(count + 1, 1), of which only the last two
+// bytes need clearing, the text filling the rest. Stored in *out; null
+// after the message when out of memory.
+char* local_buffer(size_t count, char** out) {
+  char* const buffer = static_cast<char*>(malloc(count + 1));
+  *out = buffer;
+  if (buffer == nullptr) {
+    fprintf(stderr, "Out of memory processing string to local charset\n");
+    return nullptr;
+  }
+  buffer[count - 1] = 0;
+  buffer[count] = 0;
+  return buffer;
+}
+
+// utf8_to_local without UTF-16 where the shortcuts allow: 1 with *out set,
+// -1 after the message, 0 to take the path through UTF-16.
+int utf8_to_local_directly(const local_code_page_shortcuts& page, const unsigned char* bytes,
+                           size_t length, char** out) {
+  if ((page.is_utf8 && is_plain_bmp_utf8(bytes, length)) ||
+      (page.keeps_ascii && ascii_scan::is_ascii(bytes, length))) {
+    char* const local = local_buffer(length + 1, out);
+    if (local == nullptr) return -1;
+    memcpy(local, bytes, length);
+    return 1;
+  }
+  if (page.single_byte_from_utf16 == nullptr) return 0;
+  const long units = count_two_byte_units_below(bytes, length, page.single_byte_direct_limit);
+  if (units < 0) return 0;
+  char* const local = local_buffer(static_cast<size_t>(units) + 1, out);
+  if (local == nullptr) return -1;
+  unsigned char* next = reinterpret_cast<unsigned char*>(local);
+  for (size_t i = 0; i < length;) {
+    unsigned unit = bytes[i++];
+    if (unit >= one_byte_limit) {
+      unit = ((unit & two_byte_lead_payload) << continuation_shift) |
+             (bytes[i++] & continuation_payload);
+    }
+    *next++ = page.single_byte_from_utf16[unit];
+  }
+  return 1;
+}
+
+// local_to_utf8 without the layer's calls where the shortcuts allow: true
+// with *out set (null when out of memory, as the encoder's output would be),
+// false to take the path through UTF-16.
+bool local_to_utf8_directly(const local_code_page_shortcuts& page, const unsigned char* bytes,
+                            size_t length, char** out) {
+  if ((page.is_utf8 && is_plain_bmp_utf8(bytes, length)) ||
+      (page.keeps_ascii && ascii_scan::is_ascii(bytes, length))) {
+    *out = static_cast<char*>(malloc(length + 1));
+    if (*out != nullptr) memcpy(*out, bytes, length + 1);
+    return true;
+  }
+  return false;
+}
+
+// A single-byte code page's text in UTF-16, by its table: one unit a byte,
+// as the layer converts it; null when out of memory.
+utf16_unit* single_byte_to_utf16(const utf16_unit* table, const unsigned char* bytes,
+                                 size_t length) {
+  utf16_unit* const units = static_cast<utf16_unit*>(malloc((length + 1) * sizeof(utf16_unit)));
+  if (units == nullptr) return nullptr;
+  for (size_t i = 0; i < length; ++i) units[i] = table[bytes[i]];
+  units[length] = 0;
+  return units;
 }
 
 }  // namespace
@@ -157,21 +281,28 @@ char* utf16_to_utf8(const utf16_unit* text) {
 
 int local_to_utf8(const char* text, char** out) {
   const int length = local_text_length(text);
-  if (length > 0 && is_kept_ascii(text, static_cast<size_t>(length))) {
-    // As utf16_to_utf8 would: a null output if this allocation fails.
-    *out = static_cast<char*>(malloc(static_cast<size_t>(length) + 1));
-    if (*out != nullptr) memcpy(*out, text, static_cast<size_t>(length) + 1);
-    return 0;
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
+  utf16_unit* units = nullptr;
+  if (length > 0) {
+    const local_code_page_shortcuts page = local_code_page_shortcuts_now();
+    if (local_to_utf8_directly(page, bytes, static_cast<size_t>(length), out)) return 0;
+    // The same buffer as below, where the count is one unit a byte.
+    if (page.single_byte_to_utf16 != nullptr) {
+      units = single_byte_to_utf16(page.single_byte_to_utf16, bytes, static_cast<size_t>(length));
+      if (units == nullptr) return -1;
+    }
   }
-  const int count = local_code_page_to_utf16(text, length, nullptr, 0);
-  if (count == 0) return -1;
-
-  utf16_unit* const units =
-      static_cast<utf16_unit*>(calloc(static_cast<size_t>(count) + 1, sizeof(utf16_unit)));
-  if (units == nullptr) return -1;
-  if (local_code_page_to_utf16(text, length, units, count) != count) {
-    free(units);
-    return -1;
+  if (units == nullptr) {
+    const int count = local_code_page_to_utf16(text, length, nullptr, 0);
+    if (count == 0) return -1;
+    // calloc's zeroed buffer, of which the conversion fills all but the terminator.
+    units = static_cast<utf16_unit*>(malloc((static_cast<size_t>(count) + 1) * sizeof(utf16_unit)));
+    if (units == nullptr) return -1;
+    if (local_code_page_to_utf16(text, length, units, count) != count) {
+      free(units);
+      return -1;
+    }
+    units[count] = 0;
   }
   *out = utf16_to_utf8(units);
   free(units);
@@ -180,18 +311,10 @@ int local_to_utf8(const char* text, char** out) {
 
 int utf8_to_local(const char* text, char** out) {
   const char* const java_text = text != nullptr ? text : "";
-  const size_t length = strlen(java_text);
-  if (is_kept_ascii(java_text, length)) {
-    // Allocated as below, where the count includes the terminator.
-    const size_t count = length + 1;
-    *out = static_cast<char*>(calloc(count + 1, 1));
-    if (*out == nullptr) {
-      fprintf(stderr, "Out of memory processing string to local charset\n");
-      return -1;
-    }
-    memcpy(*out, java_text, length);
-    return 0;
-  }
+  const int direct = utf8_to_local_directly(local_code_page_shortcuts_now(),
+                                            reinterpret_cast<const unsigned char*>(java_text),
+                                            strlen(java_text), out);
+  if (direct != 0) return direct > 0 ? 0 : -1;
   utf16_unit* const units = utf8_to_utf16(text);
   if (units == nullptr) {
     fprintf(stderr, "Out of memory processing string from UTF8 to UNICODE16\n");
@@ -205,12 +328,14 @@ int utf8_to_local(const char* text, char** out) {
     return -1;
   }
 
-  *out = static_cast<char*>(calloc(static_cast<size_t>(count) + 1, 1));
+  // calloc(count + 1, 1): the conversion fills all but the last byte.
+  *out = static_cast<char*>(malloc(static_cast<size_t>(count) + 1));
   if (*out == nullptr) {
     fprintf(stderr, "Out of memory processing string to local charset\n");
     free(units);
     return -1;
   }
+  (*out)[count] = 0;
   if (utf16_to_local_code_page(units, -1, *out, count) != count) {
     fprintf(stderr, "Unicode translation error %ld\n", local_code_page_last_error());
     free(units);

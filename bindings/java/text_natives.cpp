@@ -27,6 +27,10 @@ void close_result_buffer(char (&buffer)[vx_result_buffer_size]) {
   buffer[vx_result_buffer_size - 1] = '\0';
 }
 
+// last_error is read and written whole and orders nothing else, so a release
+// store serves; the default sequentially consistent one costs a locked exchange.
+void set_last_error(jint code) { last_error.store(code, std::memory_order_release); }
+
 // Makes a Java string of a non-empty result in the local code page. False
 // when the conversion failed; *out is then null.
 bool local_result_to_java(JNIEnv* env, const char* local, jstring* out) {
@@ -48,18 +52,18 @@ jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const ch
   jstring result = nullptr;
   char* command = nullptr;
   if (utf8_to_local(bytes.get(), &command) != 0) {
-    last_error.store(conversion_failed);
+    set_last_error(conversion_failed);
   } else {
-    last_error.store(0);
+    set_last_error(0);
     char buffer[vx_result_buffer_size];
     open_result_buffer(buffer);
     jint rc = request == evaluate ? vx_eval(command, buffer) : vx_format(command, buffer);
     close_result_buffer(buffer);
     if (rc != 0) {
-      last_error.store(rc);
+      set_last_error(rc);
     } else if (buffer[0] != '\0' && !local_result_to_java(env, buffer, &result)) {
       // Null with 0 would read as an empty result.
-      last_error.store(conversion_failed);
+      set_last_error(conversion_failed);
     }
     std::free(command);
   }
@@ -80,7 +84,7 @@ JNIEXPORT jint JNICALL Java_vaxo_api_wrapper_VAXOAPI_exec(JNIEnv* env, jclass, j
   if (utf8_to_local(bytes.get(), &local) == 0) {
     rc = vx_exec(local);
   }
-  last_error.store(rc);
+  set_last_error(rc);
   std::free(local);
   return rc;
 }

@@ -1,6 +1,7 @@
 // libFuzzer target: the decoder never reads past the terminator (the input
 // sits in a heap block of exactly its size), text round-trips through both
-// codecs, and the local code page layer keeps to its contracts.
+// codecs, the local code page layer keeps to its contracts, and the
+// converters' direct paths give what the path through UTF-16 gives.
 
 #include <locale.h>
 #include <stdint.h>
@@ -8,6 +9,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
+#include "local_code_page.h"
 #include "text_codecs.h"
 
 namespace {
@@ -16,17 +20,19 @@ constexpr unsigned ascii_limit = 0x80;
 constexpr unsigned continuation_mask = 0xC0;
 constexpr unsigned continuation_bits = 0x80;
 
+// Set for the process with setlocale: the code page is the process's, and
+// a thread's own locale does not change it.
 struct fuzzed_locale {
   const char* name;
   bool local_text_round_trips;  // every byte string without zero comes back
   bool utf8;
-  locale_t handle;
 };
 
-fuzzed_locale fuzzed_locales[] = {
-    {"C.UTF-8", false, true, nullptr},
-    {"en_US.ISO-8859-1", true, false, nullptr},
-    {"ja_JP.EUC-JP", false, false, nullptr},
+const fuzzed_locale fuzzed_locales[] = {
+    {"C.UTF-8", false, true},
+    {"en_US.ISO-8859-1", true, false},
+    {"ja_JP.EUC-JP", false, false},
+    {"C", false, false},
 };
 
 [[noreturn]] void violated(const char* what) {
@@ -86,6 +92,22 @@ bool is_utf8(const unsigned char* text) {
   return true;
 }
 
+// A heap block of exactly the text and its terminator, so the sanitizer
+// sees any read past it.
+class exact_copy {
+ public:
+  explicit exact_copy(const std::string& text) : text_(static_cast<char*>(malloc(text.size() + 1))) {
+    if (text_ != nullptr) memcpy(text_, text.c_str(), text.size() + 1);
+  }
+  ~exact_copy() { free(text_); }
+  exact_copy(const exact_copy&) = delete;
+  exact_copy& operator=(const exact_copy&) = delete;
+  const char* get() const { return text_ != nullptr ? text_ : ""; }
+
+ private:
+  char* text_;
+};
+
 size_t unit_length(const utf16_unit* units) {
   size_t length = 0;
   while (units[length] != 0) ++length;
@@ -117,7 +139,6 @@ void check_codecs(const char* text) {
 }
 
 void check_local_code_page(const fuzzed_locale& locale, const char* text) {
-  const locale_t previous = uselocale(locale.handle);
 
   char* local = nullptr;
   if (utf8_to_local(text, &local) == 0 && local != nullptr) {
@@ -142,16 +163,114 @@ void check_local_code_page(const fuzzed_locale& locale, const char* text) {
     }
     free(java);
   }
+}
 
-  uselocale(previous);
+// utf8_to_local by the steps of the path through UTF-16: the local bytes
+// with the terminator and the buffer's extra zero, or "" when it fails.
+std::string local_through_utf16(const char* text) {
+  utf16_unit* units = utf8_to_utf16(text);
+  if (units == nullptr) return "";
+  std::string local;
+  const int count = utf16_to_local_code_page(units, -1, nullptr, 0);
+  if (count > 0) {
+    local.assign(static_cast<size_t>(count) + 1, '\0');
+    if (utf16_to_local_code_page(units, -1, &local[0], count) != count) local.clear();
+  }
+  free(units);
+  return local;
+}
+
+// local_to_utf8 by the steps of the path through UTF-16; "(failed)" when it fails.
+std::string java_through_utf16(const char* local) {
+  const int length = static_cast<int>(strlen(local));
+  const int count = local_code_page_to_utf16(local, length, nullptr, 0);
+  if (count == 0) return "(failed)";
+  utf16_unit* units = static_cast<utf16_unit*>(calloc(static_cast<size_t>(count) + 1, sizeof(utf16_unit)));
+  if (units == nullptr) return "(failed)";
+  std::string java = "(failed)";
+  if (local_code_page_to_utf16(local, length, units, count) == count) {
+    char* encoded = utf16_to_utf8(units);
+    if (encoded != nullptr) {
+      java = encoded;
+      free(encoded);
+    }
+  }
+  free(units);
+  return java;
+}
+
+// Both converters on text, as Java text and as client text, against the
+// path through UTF-16, which their direct paths must match byte for byte.
+void check_direct_paths(const char* text) {
+  const std::string expected_local = local_through_utf16(text);
+  char* local = nullptr;
+  const int to_local = utf8_to_local(text, &local);
+  if (to_local != 0) {
+    if (!expected_local.empty()) violated("utf8_to_local failed where the path through UTF-16 did not");
+  } else if (local != nullptr) {
+    if (expected_local.empty() ||
+        memcmp(local, expected_local.data(), expected_local.size()) != 0) {
+      violated("utf8_to_local differs from the path through UTF-16");
+    }
+    free(local);
+  }
+
+  if (text[0] == 0) return;
+  char* java = nullptr;
+  const std::string expected_java = java_through_utf16(text);
+  if (local_to_utf8(text, &java) != 0) {
+    if (expected_java != "(failed)") violated("local_to_utf8 failed where the path through UTF-16 did not");
+  } else if (java != nullptr) {
+    if (expected_java != java) violated("local_to_utf8 differs from the path through UTF-16");
+    free(java);
+  }
+}
+
+// Units near every boundary the direct paths test: the ends of one, two and
+// three bytes, Latin-1, the first composing mark, surrogates and the
+// replacement character.
+const unsigned boundary_units[] = {
+    0x0001, 0x0041, 0x007F, 0x0080, 0x00C5, 0x00E9, 0x00FF, 0x0100, 0x017D, 0x02FF,
+    0x0300, 0x0301, 0x0327, 0x07FF, 0x0800, 0x20AC, 0x3042, 0x4E2D, 0xD7FF, 0xD800,
+    0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFD, 0xFFFF};
+constexpr size_t boundary_unit_count = sizeof boundary_units / sizeof boundary_units[0];
+
+// Modified UTF-8 of units picked by the input's bytes, mostly from the
+// ranges the direct paths take, so that they are reached far more often than
+// by arbitrary bytes.
+std::string generated_java_text(const uint8_t* data, size_t size) {
+  std::string text;
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned pick = data[i];
+    unsigned unit;
+    if (pick < 0x60) {
+      unit = 0x20 + pick;  // ASCII
+    } else if (pick < 0xC0) {
+      unit = 0x80 + (pick - 0x60) * 2 + (i & 1);  // Latin-1
+    } else if (pick < 0xE0) {
+      unit = 0x3040 + (pick - 0xC0);  // kana
+    } else {
+      unit = boundary_units[(pick - 0xE0) % boundary_unit_count];
+    }
+    if (unit < 0x80) {
+      text += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      text += static_cast<char>(0xC0 | (unit >> 6));
+      text += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (unit >> 12));
+      text += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return text;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  for (fuzzed_locale& locale : fuzzed_locales) {
-    locale.handle = newlocale(LC_CTYPE_MASK, locale.name, nullptr);
-    if (locale.handle == nullptr) {
+  for (const fuzzed_locale& locale : fuzzed_locales) {
+    if (setlocale(LC_CTYPE, locale.name) == nullptr) {
       fprintf(stderr, "locale %s is missing; create it with localedef before fuzzing\n",
               locale.name);
       exit(1);
@@ -169,7 +288,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text[length] = 0;
 
   check_codecs(text);
-  for (const fuzzed_locale& locale : fuzzed_locales) check_local_code_page(locale, text);
+  const std::string generated = generated_java_text(data, size);
+  for (const fuzzed_locale& locale : fuzzed_locales) {
+    setlocale(LC_CTYPE, locale.name);
+    check_local_code_page(locale, text);
+    check_direct_paths(text);
+    const exact_copy generated_text(generated);
+    check_direct_paths(generated_text.get());
+  }
 
   free(text);
   return 0;

@@ -305,7 +305,15 @@ std::string to_local(const char* java) {
   return text;
 }
 
-TEST(local_code_page, follows_the_calling_threads_locale_at_each_call) {
+std::string to_java(const char* local) {
+  char* java = nullptr;
+  if (local_to_utf8(local, &java) != 0) return "(failed)";
+  std::string text(java);
+  free(java);
+  return text;
+}
+
+TEST(local_code_page, follows_the_process_locale_at_each_call) {
   const scoped_ctype_locale utf8(utf8_locale);
   ASSERT_TRUE(utf8.active()) << missing_locale_message(utf8_locale);
   EXPECT_EQ(to_local("\xC3\xA9"), "\xC3\xA9");
@@ -316,19 +324,46 @@ TEST(local_code_page, follows_the_calling_threads_locale_at_each_call) {
   }
   ASSERT_NE(setlocale(LC_CTYPE, utf8_locale), nullptr);
   EXPECT_EQ(to_local("\xC3\xA9"), "\xC3\xA9");
+}
 
-  std::string in_other_thread;
-  std::thread other([&in_other_thread] {
-    const locale_t latin1 = newlocale(LC_CTYPE_MASK, latin1_locale, nullptr);
-    if (latin1 == nullptr) return;
-    const locale_t previous = uselocale(latin1);
-    in_other_thread = to_local("\xC3\xA9");
-    uselocale(previous);
-    freelocale(latin1);
-  });
-  other.join();
-  EXPECT_EQ(in_other_thread, "\xE9");
-  EXPECT_EQ(to_local("\xC3\xA9"), "\xC3\xA9");
+// A thread that made another locale its own, as threads do for
+// locale-independent numbers, still converts in the process's code set.
+struct thread_locale_case {
+  const char* process_locale;
+  const char* thread_locale;
+  const char* java;
+  const char* local;
+};
+
+const thread_locale_case thread_locale_cases[] = {
+    {euc_jp_locale, ascii_locale, "\xE3\x81\x82", "\xA4\xA2"},         // U+3042
+    {euc_jp_locale, latin1_locale, "\xE4\xB8\xAD", "\xC3\xE6"},        // U+4E2D
+    {utf8_locale, latin1_locale, "\xC3\xA9", "\xC3\xA9"},              // U+00E9
+    {latin1_locale, ascii_locale, "caf\xC3\xA9", "caf\xE9"},            // single-byte tables
+};
+
+TEST(local_code_page, is_the_processs_on_a_thread_with_a_locale_of_its_own) {
+  for (const thread_locale_case& c : thread_locale_cases) {
+    SCOPED_TRACE(std::string(c.process_locale) + " with " + c.thread_locale + " on the thread");
+    const scoped_ctype_locale process(c.process_locale);
+    ASSERT_TRUE(process.active()) << missing_locale_message(c.process_locale);
+    std::string local = "(not run)";
+    std::string java = "(not run)";
+    std::thread other([&c, &local, &java] {
+      const locale_t own = newlocale(LC_ALL_MASK, c.thread_locale, nullptr);
+      if (own == nullptr) return;
+      const locale_t previous = uselocale(own);
+      local = to_local(c.java);
+      java = to_java(c.local);
+      uselocale(previous);
+      freelocale(own);
+    });
+    other.join();
+    EXPECT_EQ(local, c.local) << hex_bytes(local);
+    EXPECT_EQ(java, c.java) << hex_bytes(java);
+    // The thread's own locale is left as it was.
+    EXPECT_EQ(to_local(c.java), c.local);
+  }
 }
 
 // What utf8_to_local would give by way of UTF-16: the count with the
@@ -498,13 +533,12 @@ INSTANTIATE_TEST_SUITE_P(local_code_page, held_back_character,
 TEST(concurrent_first_use, threads_agree_on_a_code_set) {
   constexpr int thread_count = 8;
   constexpr int conversions_per_thread = 200;
-  const locale_t cp1252 = newlocale(LC_CTYPE_MASK, cp1252_locale, nullptr);
-  ASSERT_NE(cp1252, nullptr) << missing_locale_message(cp1252_locale);
+  const scoped_ctype_locale cp1252(cp1252_locale);
+  ASSERT_TRUE(cp1252.active()) << missing_locale_message(cp1252_locale);
   std::vector<std::string> results(thread_count);
   std::vector<std::thread> threads;
   for (int t = 0; t < thread_count; ++t) {
-    threads.emplace_back([cp1252, &results, t] {
-      const locale_t previous = uselocale(cp1252);
+    threads.emplace_back([&results, t] {
       for (int i = 0; i < conversions_per_thread; ++i) {
         const std::string local = to_local("\xE2\x82\xAC\xC3\xA9" "e\xCC\x81");
         if (local != "\x80\xE9\xE9") {
@@ -513,11 +547,9 @@ TEST(concurrent_first_use, threads_agree_on_a_code_set) {
         }
         results[t] = local;
       }
-      uselocale(previous);
     });
   }
   for (std::thread& thread : threads) thread.join();
-  freelocale(cp1252);
   for (int t = 0; t < thread_count; ++t) {
     EXPECT_EQ(results[t], "\x80\xE9\xE9") << "thread " << t << " got " << hex_bytes(results[t]);
   }

@@ -42,6 +42,10 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
 
 bool local_code_page_keeps_ascii() { return code_page_script_in_use().keeps_ascii; }
 
+local_code_page_shortcuts local_code_page_shortcuts_now() {
+  return {code_page_script_in_use().keeps_ascii, false, nullptr, nullptr, 0};
+}
+
 int local_text_length(const char* text) {
   return text == nullptr ? 0 : static_cast<int>(strlen(text));
 }

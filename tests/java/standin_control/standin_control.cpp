@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <jni.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <pthread.h>
 
 #include <cstdint>
@@ -190,6 +191,36 @@ JNIEXPORT void JNICALL Java_vaxo_standin_StandIn_misuseJni(JNIEnv* env, jclass c
   jmethodID codeset = env->GetStaticMethodID(cls, "codeset", "()Ljava/lang/String;");
   env->DeleteLocalRef(env->CallStaticObjectMethod(cls, codeset));
   env->DeleteLocalRef(env->CallStaticObjectMethod(cls, codeset));
+}
+
+JNIEXPORT void JNICALL Java_vaxo_standin_StandIn_setRunThreadCLocale(JNIEnv*, jclass, jboolean on) {
+  vxs_set_run_thread_c_locale(on);
+}
+
+// The locale the calling thread made its own through useCLocaleOnThisThread,
+// and the one it had before.
+thread_local locale_t own_c_locale = nullptr;
+thread_local locale_t locale_before = nullptr;
+
+JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_useCLocaleOnThisThread(JNIEnv*, jclass) {
+  if (own_c_locale != nullptr) {
+    return JNI_TRUE;
+  }
+  own_c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  if (own_c_locale == nullptr) {
+    return JNI_FALSE;
+  }
+  locale_before = uselocale(own_c_locale);
+  return JNI_TRUE;
+}
+
+JNIEXPORT void JNICALL Java_vaxo_standin_StandIn_restoreThreadLocale(JNIEnv*, jclass) {
+  if (own_c_locale == nullptr) {
+    return;
+  }
+  uselocale(locale_before);
+  freelocale(own_c_locale);
+  own_c_locale = nullptr;
 }
 
 JNIEXPORT jstring JNICALL Java_vaxo_standin_StandIn_codeset(JNIEnv* env, jclass) {

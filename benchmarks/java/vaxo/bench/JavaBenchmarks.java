@@ -74,7 +74,7 @@ public final class JavaBenchmarks {
             forwarding();
         }
         if (GROUPS.contains("eval")) {
-            for (EvalCase c : EvalCase.all()) {
+            for (EvalCase c : EvalCase.forCodeSet(LOCAL.name())) {
                 eval(c);
             }
         }
@@ -204,7 +204,7 @@ public final class JavaBenchmarks {
     // touched from the start so that only native memory can move it.
     private void heap() throws IOException {
         List<EvalCase> echoes = new ArrayList<>();
-        for (EvalCase c : EvalCase.all()) {
+        for (EvalCase c : EvalCase.forCodeSet(LOCAL.name())) {
             if (c.result == null) {
                 echoes.add(c);
             }

@@ -15,7 +15,8 @@ import java.util.TreeMap;
 
 /**
  * plot.png, drawn by gnuplot from one run: on the left eval's round trip
- * against text length in each JVM, on the right the codecs on ASCII
+ * against text length in each JVM, with the non-ASCII cases of each code set
+ * as single points, on the right the codecs on ASCII
  * against text length next to iconv and memcpy. Its script and data stay
  * beside it.
  */
@@ -24,6 +25,7 @@ final class Plot {
     private static final String[] EVAL_COLOURS = {"#d62728", "#000000", "#1f77b4", "#2ca02c"};
     private static final String[] CODEC_COLOURS = {"#d62728", "#1f77b4", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b"};
     private static final String MEMCPY_COLOUR = "#000000";
+    private static final String NON_ASCII_CASE = "\\S+ (\\d+) B -> \\1 B, .+";
 
     private Plot() {
     }
@@ -57,6 +59,18 @@ final class Plot {
                 int length = Integer.parseInt(s.caseName.substring(0, s.caseName.indexOf(' ')));
                 evalLines.computeIfAbsent(String.format("%d %d", subject, runtime), k -> new Line(title, style))
                         .points.put(length, s.median());
+            } else if (s.group.equals("eval") && (s.subject.equals("bridge") || s.subject.equals("floor"))
+                    && s.caseName.matches(NON_ASCII_CASE)) {
+                // One point each: non-ASCII text of one length in each code set.
+                String[] words = s.caseName.split(" ");
+                String text = s.caseName.substring(0, s.caseName.indexOf(' ')) + " in "
+                        + s.caseName.substring(s.caseName.lastIndexOf(", ") + 2);
+                String title = s.runtime + ", " + (s.subject.equals("floor") ? "JNI floor" : "bridge") + ", " + text;
+                int subject = EVAL_SUBJECTS.indexOf(s.subject);
+                int kind = evalLines.size();
+                String style = String.format("linecolor rgb '%s' pointtype %d pointsize 2", EVAL_COLOURS[subject], 4 + kind % 10);
+                evalLines.computeIfAbsent(String.format("%d x %s", subject, title), k -> new Line(title, style))
+                        .points.put(Integer.parseInt(words[1]), s.median());
             } else if (s.group.equals("codecs")) {
                 String[] parts = s.caseName.split(", ");
                 int size = parseSize(parts[parts.length - 1]);

@@ -39,7 +39,12 @@ public final class Report {
     private static final double FORWARD_FLOOR_TARGET = 1.10;
     private static final double FORWARD_JNA_TARGET = 10;
     private static final double FORWARD_FFM_TARGET = 1.10;
-    private static final double EVAL_FLOOR_TARGET = 1.30;
+    // eval / floor, by case: the fixed costs weigh most on the shortest text.
+    private static final double EVAL_SHORT_TARGET = 1.35;
+    private static final double EVAL_MEDIUM_TARGET = 1.20;
+    private static final double EVAL_LONG_TARGET = 1.12;
+    private static final double EVAL_NON_ASCII_UTF8_TARGET = 1.40;
+    private static final double EVAL_LATIN1_TARGET = 1.60;
     private static final double EVAL_JNA_TARGET = 1.0;
     private static final double CALLBACK_FLOOR_TARGET = 1.10;
     private static final double HEAP_GROWTH_TARGET_MIB = 5;
@@ -305,7 +310,9 @@ public final class Report {
                 Series jna = find(runtime, group, caseName, "JNA", "time");
                 Series ffm = find(runtime, group, caseName, "FFM", "time");
                 List<String> ratios = new ArrayList<>();
-                ratios.add(atMost("bridge / JNI floor", pairedRatio(bridge, floor), EVAL_FLOOR_TARGET));
+                double target = evalTarget(caseName);
+                ratios.add(Double.isNaN(target) ? info("bridge / JNI floor", pairedRatio(bridge, floor))
+                        : atMost("bridge / JNI floor", pairedRatio(bridge, floor), target));
                 if (jna != null) {
                     ratios.add(above("JNA / bridge", pairedRatio(jna, bridge), EVAL_JNA_TARGET));
                 }
@@ -343,6 +350,27 @@ public final class Report {
             default:
                 break;
         }
+    }
+
+    // NaN where the figure is only reported: under a multi-byte code set
+    // other than UTF-8 the conversion is iconv's.
+    private static double evalTarget(String caseName) {
+        if (caseName.endsWith(", UTF-8")) {
+            return EVAL_NON_ASCII_UTF8_TARGET;
+        }
+        if (caseName.endsWith(", ISO-8859-1")) {
+            return EVAL_LATIN1_TARGET;
+        }
+        if (caseName.contains(", ")) {
+            return Double.NaN;
+        }
+        if (caseName.startsWith(EvalCase.SHORT + " B -> " + EvalCase.SHORT + " B")) {
+            return EVAL_SHORT_TARGET;
+        }
+        if (caseName.startsWith(EvalCase.MEDIUM + " B")) {
+            return EVAL_MEDIUM_TARGET;
+        }
+        return EVAL_LONG_TARGET;
     }
 
     private void codecRows() {

@@ -38,8 +38,14 @@ public final class StandIn {
      * the caller gets {@code pending} if nothing replaced it.
      */
     public static native void deliverWithExceptionPending(Throwable pending, byte[] bytes, int code);
-    /** The code set of the process's LC_CTYPE locale. */
+    /** The code set of the calling thread's LC_CTYPE locale: the process's unless it made one its own. */
     public static native String codeset();
+    /** Makes the C locale the calling thread's own (uselocale); false when it could not. */
+    public static native boolean useCLocaleOnThisThread();
+    /** Gives the calling thread back the locale it had before useCLocaleOnThisThread. */
+    public static native void restoreThreadLocale();
+    /** Whether the threads of later runs deliver under a C locale of their own. */
+    public static native void setRunThreadCLocale(boolean on);
     /** Makes a JNI call that -Xcheck:jni complains about. */
     public static native void misuseJni();
 
