@@ -1,6 +1,7 @@
 // The code sets the process has met, each described once: its kind, whether
 // it keeps ASCII, and for a single-byte one its tables. Published lock-free
-// and never freed, so readers on any thread need no lock.
+// and never freed, so readers on any thread need no lock, and the one a call
+// almost always wants is found with a single name comparison.
 
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +18,24 @@ namespace {
 static_assert(std::is_trivially_destructible<std::atomic<const code_set*>>::value,
               "the registry must need no destructor at exit");
 std::atomic<const code_set*> known_code_sets{nullptr};
+// The code set found last: a process seldom changes its locale.
+std::atomic<const code_set*> latest_code_set{nullptr};
+// UTF-8 needs neither iconv nor tables, nor an allocation to be known.
+constexpr code_set utf8_code_set = {nullptr, "UTF-8", code_set_kind::utf8, true, nullptr};
+
+// UTF-8 under any of its spellings ("UTF-8", "utf8").
+bool is_utf8_name(const char* name) {
+  static const char utf8[] = "utf8";
+  const char* expected = utf8;
+  for (;; ++name) {
+    unsigned char c = static_cast<unsigned char>(*name);
+    if (c == '-' || c == '_') continue;
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    if (c != static_cast<unsigned char>(*expected)) return false;
+    if (c == 0) return true;
+    ++expected;
+  }
+}
 
 const code_set* find_code_set(const code_set* first, const char* name) {
   for (const code_set* entry = first; entry != nullptr; entry = entry->next) {
@@ -48,11 +67,9 @@ bool describe_code_set(code_set& entry) {
   return true;
 }
 
-}  // namespace
-
-// The registered description of a code set, registering it on first use;
-// null when it cannot be registered (out of memory, or a name too long).
-const code_set* lookup_code_set(const char* name) {
+// Registers a code set met for the first time; null when out of memory or
+// for a name too long to keep.
+const code_set* register_code_set(const char* name) {
   const code_set* first = known_code_sets.load(std::memory_order_acquire);
   const code_set* found = find_code_set(first, name);
   if (found != nullptr) return found;
@@ -81,18 +98,14 @@ const code_set* lookup_code_set(const char* name) {
   }
 }
 
-// UTF-8 under any of its spellings ("UTF-8", "utf8"), which needs no iconv.
-bool is_utf8_name(const char* name) {
-  static const char utf8[] = "utf8";
-  const char* expected = utf8;
-  for (;; ++name) {
-    unsigned char c = static_cast<unsigned char>(*name);
-    if (c == '-' || c == '_') continue;
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    if (c != static_cast<unsigned char>(*expected)) return false;
-    if (c == 0) return true;
-    ++expected;
-  }
+}  // namespace
+
+const code_set* lookup_code_set(const char* name) {
+  const code_set* latest = latest_code_set.load(std::memory_order_acquire);
+  if (latest != nullptr && strcmp(latest->name, name) == 0) return latest;
+  const code_set* found = is_utf8_name(name) ? &utf8_code_set : register_code_set(name);
+  if (found != nullptr) latest_code_set.store(found, std::memory_order_release);
+  return found;
 }
 
 }  // namespace code_page

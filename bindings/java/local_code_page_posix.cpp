@@ -5,10 +5,7 @@
 #include <langinfo.h>
 #include <limits.h>
 #include <locale.h>
-#include <stdlib.h>
 #include <string.h>
-
-#include <atomic>
 
 #include "local_code_page_posix.h"
 #include "unicode_composition.h"
@@ -31,81 +28,20 @@ const char* process_code_set_name() {
   return name;
 }
 
-// What a code set name stands for; entry is null for UTF-8, and for a code
-// set that could not be registered, which then goes to iconv by name.
-struct selection {
-  const char* name;
-  bool utf8;
-  const code_set* entry;
-};
-
-// One selection per code set name the process has met, never freed, so
-// that the usual call finds the code set with one name comparison.
-struct known_selection {
-  const known_selection* next;
-  char name[longest_cached_code_set_name + 1];
-  bool utf8;
-  const code_set* entry;
-};
-
-std::atomic<const known_selection*> latest_selection{nullptr};
-std::atomic<const known_selection*> known_selections{nullptr};
-
-const known_selection* find_selection(const char* name) {
-  for (const known_selection* known = known_selections.load(std::memory_order_acquire);
-       known != nullptr; known = known->next) {
-    if (strcmp(known->name, name) == 0) return known;
-  }
-  return nullptr;
-}
-
-// Remembers what name stands for; null when out of memory. Two threads may
-// both add one for a name; either serves.
-const known_selection* remember_selection(const char* name, bool utf8, const code_set* entry) {
-  known_selection* known = static_cast<known_selection*>(malloc(sizeof(known_selection)));
-  if (known == nullptr) return nullptr;
-  strcpy(known->name, name);
-  known->utf8 = utf8;
-  known->entry = entry;
-  const known_selection* first = known_selections.load(std::memory_order_acquire);
-  do {
-    known->next = first;
-  } while (!known_selections.compare_exchange_weak(first, known, std::memory_order_release,
-                                                   std::memory_order_acquire));
-  return known;
-}
-
-selection select_code_set() {
-  const char* name = process_code_set_name();
-  const known_selection* known = latest_selection.load(std::memory_order_acquire);
-  if (known == nullptr || strcmp(known->name, name) != 0) {
-    const bool utf8 = is_utf8_name(name);
-    if (strlen(name) > longest_cached_code_set_name) {
-      return {name, utf8, utf8 ? nullptr : lookup_code_set(name)};
-    }
-    known = find_selection(name);
-    if (known == nullptr) {
-      const code_set* entry = utf8 ? nullptr : lookup_code_set(name);
-      known = remember_selection(name, utf8, entry);
-      if (known == nullptr) return {name, utf8, entry};
-    }
-    latest_selection.store(known, std::memory_order_release);
-  }
-  return {name, known->utf8, known->entry};
-}
-
 template <typename Sink>
 int decode(const unsigned char* text, int length, Sink& sink) {
-  const selection selected = select_code_set();
-  const char* name = selected.name;
-  if (selected.utf8) return decode_utf8(text, length, sink);
-  const code_set* entry = selected.entry;
+  const char* name = process_code_set_name();
+  const code_set* entry = lookup_code_set(name);
   if (entry == nullptr) return decode_with_iconv(name, text, length, sink);
   switch (entry->kind) {
+    case code_set_kind::utf8:
+      return decode_utf8(text, length, sink);
     case code_set_kind::single_byte:
       return decode_single_byte(*entry, text, length, sink);
     case code_set_kind::multi_byte:
-      if (entry->ascii_compatible && ascii_scan::is_ascii(text, static_cast<size_t>(length))) return copy_ascii(text, length, sink);
+      if (entry->ascii_compatible && ascii_scan::is_ascii(text, static_cast<size_t>(length))) {
+        return copy_ascii(text, length, sink);
+      }
       return decode_with_iconv(name, text, length, sink);
     case code_set_kind::unconvertible:
       break;
@@ -115,16 +51,18 @@ int decode(const unsigned char* text, int length, Sink& sink) {
 
 template <typename Sink>
 int encode(const utf16_unit* text, int length, Sink& sink) {
-  const selection selected = select_code_set();
-  const char* name = selected.name;
-  if (selected.utf8) return encode_utf8(text, length, sink);
-  const code_set* entry = selected.entry;
+  const char* name = process_code_set_name();
+  const code_set* entry = lookup_code_set(name);
   if (entry == nullptr) return encode_with_iconv(name, text, length, sink);
   switch (entry->kind) {
+    case code_set_kind::utf8:
+      return encode_utf8(text, length, sink);
     case code_set_kind::single_byte:
       return encode_single_byte(*entry, text, length, sink);
     case code_set_kind::multi_byte:
-      if (entry->ascii_compatible && ascii_scan::is_ascii(text, static_cast<size_t>(length))) return copy_ascii(text, length, sink);
+      if (entry->ascii_compatible && ascii_scan::is_ascii(text, static_cast<size_t>(length))) {
+        return copy_ascii(text, length, sink);
+      }
       return encode_with_iconv(name, text, length, sink);
     case code_set_kind::unconvertible:
       break;
@@ -199,11 +137,11 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
 bool local_code_page_keeps_ascii() { return local_code_page_shortcuts_now().keeps_ascii; }
 
 local_code_page_shortcuts local_code_page_shortcuts_now() {
-  const selection selected = select_code_set();
-  local_code_page_shortcuts shortcuts = {selected.utf8, selected.utf8, nullptr, nullptr, 0};
-  const code_set* entry = selected.entry;
+  local_code_page_shortcuts shortcuts = {false, false, nullptr, nullptr, 0};
+  const code_set* entry = lookup_code_set(process_code_set_name());
   if (entry == nullptr) return shortcuts;
   shortcuts.keeps_ascii = entry->ascii_compatible;
+  shortcuts.is_utf8 = entry->kind == code_set_kind::utf8;
   // The terminator must stay itself for the tables to serve alone.
   if (entry->kind == code_set_kind::single_byte && entry->table->to_utf16[0] == 0 &&
       entry->table->from_utf16[0] == 0) {

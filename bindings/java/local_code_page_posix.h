@@ -150,7 +150,7 @@ inline bool has_exactly(const single_byte_table& table, unsigned unit) {
   return (table.exact[unit / bits_per_byte] >> (unit % bits_per_byte)) & 1u;
 }
 
-enum class code_set_kind { single_byte, multi_byte, unconvertible };
+enum class code_set_kind { utf8, single_byte, multi_byte, unconvertible };
 
 constexpr size_t longest_cached_code_set_name = 63;
 
@@ -163,12 +163,10 @@ struct code_set {
   const single_byte_table* table;  // for single_byte only
 };
 
-// code_set_registry.cpp: the registered description of a code set,
-// registering it on first use; null when it cannot be registered (out of
-// memory, or a name too long).
+// code_set_registry.cpp: the description of the code set of that name,
+// made on first use; null when it cannot be kept (out of memory, or a name
+// too long), and the code set is then converted through iconv by name.
 const code_set* lookup_code_set(const char* name);
-// UTF-8 under any of its spellings ("UTF-8", "utf8"), which needs no iconv.
-bool is_utf8_name(const char* name);
 
 // iconv's name for the units we exchange; little-endian bytes are assembled
 // by hand, so the host's byte order does not matter.
