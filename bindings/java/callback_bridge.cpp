@@ -36,6 +36,17 @@ jclass publish_api_class(JNIEnv* env) {
   return held;
 }
 
+// Publishes the class, then the method ID, before the caller hands the
+// trampoline to the client. When the class is not found the ID is left as it
+// was: the null class already silences both trampolines.
+void publish_callback(JNIEnv* env, std::atomic<jmethodID>& id, const char* name,
+                      const char* signature) {
+  jclass cls = publish_api_class(env);
+  if (cls != nullptr) {
+    id.store(env->GetStaticMethodID(cls, name, signature), std::memory_order_release);
+  }
+}
+
 // A thread that is already attached (a synchronous callback on a Java
 // thread, or one another component attached) must stay attached: only a
 // thread attached here is detached again. Such a thread may come with an
@@ -145,20 +156,12 @@ void VX_CALL native_msg_callback(const char* text) {
 extern "C" {
 
 JNIEXPORT jint JNICALL Java_vaxo_api_wrapper_VAXOAPI_register_1msg_1callback(JNIEnv* env, jclass) {
-  jclass cls = publish_api_class(env);
-  if (cls != nullptr) {
-    msg_callback_id.store(env->GetStaticMethodID(cls, "message_callback", "(Ljava/lang/String;)V"),
-                          std::memory_order_release);
-  }
+  publish_callback(env, msg_callback_id, "message_callback", "(Ljava/lang/String;)V");
   return vx_register_msg_callback(native_msg_callback);
 }
 
 JNIEXPORT jint JNICALL Java_vaxo_api_wrapper_VAXOAPI_register_1evt_1callback(JNIEnv* env, jclass) {
-  jclass cls = publish_api_class(env);
-  if (cls != nullptr) {
-    evt_callback_id.store(env->GetStaticMethodID(cls, "event_callback", "(I)V"),
-                          std::memory_order_release);
-  }
+  publish_callback(env, evt_callback_id, "event_callback", "(I)V");
   return vx_register_evt_callback(native_evt_callback);
 }
 
