@@ -28,42 +28,55 @@ const char* process_code_set_name() {
   return name;
 }
 
-template <typename Sink>
-int decode(const unsigned char* text, int length, Sink& sink) {
-  const char* name = process_code_set_name();
-  const code_set* entry = lookup_code_set(name);
-  if (entry == nullptr) return decode_with_iconv(name, text, length, sink);
-  switch (entry->kind) {
-    case code_set_kind::utf8:
-      return decode_utf8(text, length, sink);
-    case code_set_kind::single_byte:
-      return decode_single_byte(*entry, text, length, sink);
-    case code_set_kind::multi_byte:
-      if (entry->ascii_compatible && ascii_scan::is_ascii(text, static_cast<size_t>(length))) {
-        return copy_ascii(text, length, sink);
-      }
-      return decode_with_iconv(name, text, length, sink);
-    case code_set_kind::unconvertible:
-      break;
+// The conversions of each direction, so that one routine picks among them.
+struct decoding {
+  template <typename Sink>
+  static int utf8(const unsigned char* text, int length, Sink& sink) {
+    return decode_utf8(text, length, sink);
   }
-  return fail(error_no_unicode_translation);
-}
+  template <typename Sink>
+  static int single_byte(const code_set& entry, const unsigned char* text, int length,
+                         Sink& sink) {
+    return decode_single_byte(entry, text, length, sink);
+  }
+  template <typename Sink>
+  static int with_iconv(const char* name, const unsigned char* text, int length, Sink& sink) {
+    return decode_with_iconv(name, text, length, sink);
+  }
+};
 
-template <typename Sink>
-int encode(const utf16_unit* text, int length, Sink& sink) {
+struct encoding {
+  template <typename Sink>
+  static int utf8(const utf16_unit* text, int length, Sink& sink) {
+    return encode_utf8(text, length, sink);
+  }
+  template <typename Sink>
+  static int single_byte(const code_set& entry, const utf16_unit* text, int length, Sink& sink) {
+    return encode_single_byte(entry, text, length, sink);
+  }
+  template <typename Sink>
+  static int with_iconv(const char* name, const utf16_unit* text, int length, Sink& sink) {
+    return encode_with_iconv(name, text, length, sink);
+  }
+};
+
+// Converts in the process's code set, by the conversions for its kind; a
+// code set that could not be kept goes to iconv by name.
+template <typename Direction, typename Unit, typename Sink>
+int convert(const Unit* text, int length, Sink& sink) {
   const char* name = process_code_set_name();
   const code_set* entry = lookup_code_set(name);
-  if (entry == nullptr) return encode_with_iconv(name, text, length, sink);
+  if (entry == nullptr) return Direction::with_iconv(name, text, length, sink);
   switch (entry->kind) {
     case code_set_kind::utf8:
-      return encode_utf8(text, length, sink);
+      return Direction::utf8(text, length, sink);
     case code_set_kind::single_byte:
-      return encode_single_byte(*entry, text, length, sink);
+      return Direction::single_byte(*entry, text, length, sink);
     case code_set_kind::multi_byte:
       if (entry->ascii_compatible && ascii_scan::is_ascii(text, static_cast<size_t>(length))) {
         return copy_ascii(text, length, sink);
       }
-      return encode_with_iconv(name, text, length, sink);
+      return Direction::with_iconv(name, text, length, sink);
     case code_set_kind::unconvertible:
       break;
   }
@@ -92,6 +105,30 @@ bool valid_arguments(const void* text, int length, Unit* out, int capacity) {
          (capacity == 0 || out != nullptr);
 }
 
+size_t terminated_length(const unsigned char* text) {
+  return strlen(reinterpret_cast<const char*>(text));
+}
+
+size_t terminated_length(const utf16_unit* text) { return utf16_length(text); }
+
+// Either Win32 call: its argument checks, a length of -1 counted up to and
+// with the terminator, then a count or a conversion into the buffer.
+template <typename Direction, typename Unit, typename OutUnit>
+int win32_call(const Unit* text, int length, OutUnit* out, int capacity) {
+  if (!valid_arguments(text, length, out, capacity)) return fail(error_invalid_parameter);
+  if (length == -1) {
+    const size_t counted_length = terminated_length(text);
+    if (!fits_with_terminator(counted_length)) return fail(error_arithmetic_overflow);
+    length = static_cast<int>(counted_length) + 1;
+  }
+  if (capacity == 0) {
+    counting_sink<OutUnit> sink;
+    return counted(convert<Direction>(text, length, sink), sink);
+  }
+  writing_sink<OutUnit> sink(out, capacity);
+  return convert<Direction>(text, length, sink);
+}
+
 }  // namespace
 
 int fail(long error) {
@@ -104,34 +141,11 @@ int fail(long error) {
 using namespace code_page;
 
 int local_code_page_to_utf16(const char* text, int length, utf16_unit* out, int capacity) {
-  if (!valid_arguments(text, length, out, capacity)) return fail(error_invalid_parameter);
-  if (length == -1) {
-    const size_t counted_length = strlen(text);
-    if (!fits_with_terminator(counted_length)) return fail(error_arithmetic_overflow);
-    length = static_cast<int>(counted_length) + 1;
-  }
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-  if (capacity == 0) {
-    counting_sink<utf16_unit> sink;
-    return counted(decode(bytes, length, sink), sink);
-  }
-  writing_sink<utf16_unit> sink(out, capacity);
-  return decode(bytes, length, sink);
+  return win32_call<decoding>(reinterpret_cast<const unsigned char*>(text), length, out, capacity);
 }
 
 int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int capacity) {
-  if (!valid_arguments(text, length, out, capacity)) return fail(error_invalid_parameter);
-  if (length == -1) {
-    const size_t counted_length = utf16_length(text);
-    if (!fits_with_terminator(counted_length)) return fail(error_arithmetic_overflow);
-    length = static_cast<int>(counted_length) + 1;
-  }
-  if (capacity == 0) {
-    counting_sink<char> sink;
-    return counted(encode(text, length, sink), sink);
-  }
-  writing_sink<char> sink(out, capacity);
-  return encode(text, length, sink);
+  return win32_call<encoding>(text, length, out, capacity);
 }
 
 bool local_code_page_keeps_ascii() { return local_code_page_shortcuts_now().keeps_ascii; }
