@@ -119,6 +119,21 @@ class writing_sink {
     next_ = out + length;
     return true;
   }
+  // Copies the run of whole words of ASCII from text[i] on, as far as the
+  // buffer holds it, testing and copying in one pass; how many values, 0 when
+  // not worth trying.
+  template <typename Source>
+  int copy_run(ascii_scan::runs<Source>& runs, const Source* text, int i, int length) {
+    const int room = static_cast<int>(end_ - next_);
+    const int end = length - i > room ? i + room : length;
+    Unit* const out = next_;
+    const size_t run = runs.copy_at(text, static_cast<size_t>(i), static_cast<size_t>(end), out);
+    next_ = out + run;
+    return static_cast<int>(run);
+  }
+  // Takes back the last value put, which stays in the buffer until the next
+  // put overwrites it.
+  void unput() { --next_; }
   int count() const { return static_cast<int>(next_ - buffer_); }
 
  private:
@@ -132,6 +147,20 @@ using counting_units = counting_sink<utf16_unit>;
 using writing_units = writing_sink<utf16_unit>;
 using counting_bytes = counting_sink<char>;
 using writing_bytes = writing_sink<char>;
+
+// Puts the ASCII value text[i] and the run of whole words of ASCII from it
+// on, if any; how many values were put, 0 when the buffer is full.
+template <typename Sink, typename Unit>
+int put_ascii(ascii_scan::runs<Unit>& runs, const Unit* text, int i, int length, Sink& sink) {
+  if constexpr (Sink::counts_only) {
+    const int step = ascii_step(runs, text, i, length);
+    return sink.put_run(text + i, step) ? step : 0;
+  } else {
+    const int run = sink.copy_run(runs, text, i, length);
+    if (run > 0) return run;
+    return sink.put(text[i]) ? 1 : 0;
+  }
+}
 
 template <typename Sink, typename Unit>
 int copy_ascii(const Unit* text, int length, Sink& sink) {

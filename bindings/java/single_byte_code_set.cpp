@@ -49,16 +49,47 @@ bool single_byte_ascii_compatible(const single_byte_table& table) {
   return true;
 }
 
+namespace {
+
+// Puts all but the last value of the run of whole words of ASCII from
+// text[i] on, which the caller puts itself: a mark may follow it. How many
+// values were put, or -1 when the buffer is full.
+template <typename Sink>
+int put_ascii_but_last(ascii_scan::runs<utf16_unit>& runs, const utf16_unit* text, int i,
+                       int length, Sink& sink) {
+  if constexpr (Sink::counts_only) {
+    const int step = ascii_step(runs, text, i, length) - 1;
+    return sink.put_run(text + i, step) ? step : -1;
+  } else {
+    const int run = sink.copy_run(runs, text, i, length);
+    if (run == 0) return 0;
+    sink.unput();
+    return run - 1;
+  }
+}
+
+}  // namespace
+
 template <typename Sink>
 int decode_single_byte(const code_set& entry, const unsigned char* text, int length, Sink& sink) {
   if constexpr (Sink::counts_only) {  // one unit for every byte
     return sink.put_run(text, length) ? sink.count() : fail(error_insufficient_buffer);
+  } else {
+    const single_byte_table& table = *entry.table;
+    ascii_scan::runs<unsigned char> ascii;
+    for (int i = 0; i < length; ++i) {
+      // Where the table maps ASCII to itself, runs of it are copied.
+      if (entry.ascii_compatible && text[i] < ascii_limit) {
+        const int run = sink.copy_run(ascii, text, i, length);
+        if (run > 0) {
+          i += run - 1;
+          continue;
+        }
+      }
+      if (!sink.put(table.to_utf16[text[i]])) return fail(error_insufficient_buffer);
+    }
+    return sink.count();
   }
-  const single_byte_table& table = *entry.table;
-  for (int i = 0; i < length; ++i) {
-    if (!sink.put(table.to_utf16[text[i]])) return fail(error_insufficient_buffer);
-  }
-  return sink.count();
 }
 
 template <typename Sink>
@@ -67,12 +98,9 @@ int encode_single_byte(const code_set& entry, const utf16_unit* text, int length
   ascii_scan::runs<utf16_unit> ascii;
   for (int i = 0; i < length; ++i) {
     if (entry.ascii_compatible && text[i] < ascii_limit) {
-      // The run's last character stays behind: a mark may follow it.
-      const int step = ascii_step(ascii, text, i, length) - 1;
-      if (step > 0) {
-        if (!sink.put_run(text + i, step)) return fail(error_insufficient_buffer);
-        i += step;
-      }
+      const int step = put_ascii_but_last(ascii, text, i, length, sink);
+      if (step < 0) return fail(error_insufficient_buffer);
+      i += step;
     }
     unsigned character = text[i];
     if (starts_pair(text, i, length)) {

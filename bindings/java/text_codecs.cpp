@@ -168,21 +168,25 @@ utf16_unit* utf8_to_utf16(const char* text) {
   static const char empty_text[] = "";
   const unsigned char* const bytes =
       reinterpret_cast<const unsigned char*>(text != nullptr ? text : empty_text);
-  const size_t length = strlen(reinterpret_cast<const char*>(bytes));
+  const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
+  const size_t length = measured.length;
 
-  size_t count = 0;
-  ascii_scan::runs<unsigned char> counting_words;
-  for (size_t i = 0; i < length;) {
-    const unsigned lead = bytes[i];
-    if (lead < one_byte_limit) {
-      const size_t run = counting_words.at(bytes, i, length);
-      const size_t step = run > 0 ? run : 1;
-      count += step;
-      i += step;
-      continue;
+  size_t count = length;  // one unit a byte, when all is ASCII
+  if (!measured.ascii) {
+    count = 0;
+    ascii_scan::runs<unsigned char> counting_words;
+    for (size_t i = 0; i < length;) {
+      const unsigned lead = bytes[i];
+      if (lead < one_byte_limit) {
+        const size_t run = counting_words.at(bytes, i, length);
+        const size_t step = run > 0 ? run : 1;
+        count += step;
+        i += step;
+        continue;
+      }
+      ++count;
+      i += sequence_length(lead);
     }
-    ++count;
-    i += sequence_length(lead);
   }
 
   // A buffer size that would wrap around could not be allocated anyway.
@@ -195,13 +199,12 @@ utf16_unit* utf8_to_utf16(const char* text) {
   for (size_t i = 0; i < length;) {
     const unsigned lead = bytes[i];
     if (lead < one_byte_limit) {
-      const size_t run = decoding_words.at(bytes, i, length);
+      const size_t run = decoding_words.copy_at(bytes, i, length, out);
       if (run == 0) {
         *out++ = static_cast<utf16_unit>(lead);
         ++i;
         continue;
       }
-      for (size_t k = 0; k < run; ++k) out[k] = bytes[i + k];
       out += run;
       i += run;
       continue;
@@ -230,21 +233,15 @@ char* utf16_to_utf8(const utf16_unit* text) {
   static const utf16_unit empty_text[] = {0};
   const utf16_unit* const units = text != nullptr ? text : empty_text;
 
-  // The length first, four units a step without reading past the
-  // terminator; then loops without an exit, which the compiler vectorises.
-  size_t length = 0;
-  while (units[length] != 0 && units[length + 1] != 0 && units[length + 2] != 0 &&
-         units[length + 3] != 0) {
-    length += 4;
-  }
-  while (units[length] != 0) ++length;
+  // Length and ASCII test in one pass; the count needs a second only for
+  // other text, in a loop without an exit, which the compiler vectorises.
+  const ascii_scan::measured_text measured = ascii_scan::measure(units);
+  const size_t length = measured.length;
   // Up to three bytes a unit would not fit size_t: such a text and its
   // output could not both be in memory, so allocation is what fails.
   if (length > (SIZE_MAX - 1) / 3) return nullptr;
-  unsigned all_bits = 0;
-  for (size_t i = 0; i < length; ++i) all_bits |= units[i];
   size_t count = length;
-  if (all_bits >= one_byte_limit) {
+  if (!measured.ascii) {
     for (size_t i = 0; i < length; ++i) {
       const unsigned unit = units[i];
       count += (unit >= one_byte_limit) + (unit >= two_byte_limit);
@@ -255,8 +252,8 @@ char* utf16_to_utf8(const utf16_unit* text) {
   if (bytes == nullptr) return nullptr;
 
   unsigned char* out = bytes;
-  if (count == length) {
-    // All ASCII: a plain narrowing loop the compiler vectorises.
+  if (measured.ascii) {
+    // A plain narrowing loop the compiler vectorises.
     for (size_t i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(units[i]);
     out += length;
   } else {

@@ -41,10 +41,8 @@ int decode_utf8(const unsigned char* text, int length, Sink& sink) {
   while (i < length) {
     const unsigned lead = text[i];
     if (lead < ascii_limit) {
-      const int step = ascii_step(ascii, text, i, length);
-      if (!(step == 1 ? sink.put(lead) : sink.put_run(text + i, step))) {
-        return fail(error_insufficient_buffer);
-      }
+      const int step = put_ascii(ascii, text, i, length, sink);
+      if (step == 0) return fail(error_insufficient_buffer);
       i += step;
       continue;
     }
@@ -107,8 +105,8 @@ int encode_utf8(const utf16_unit* text, int length, Sink& sink) {
     unsigned unit = text[i];
     bool room;
     if (unit < ascii_limit) {
-      const int step = ascii_step(ascii, text, i, length);
-      room = step == 1 ? sink.put(unit) : sink.put_run(text + i, step);
+      const int step = put_ascii(ascii, text, i, length, sink);
+      room = step > 0;
       i += step - 1;
     } else if (unit < two_byte_limit) {
       room = sink.put(two_byte_lead_bits | (unit >> continuation_shift)) &&
