@@ -1,7 +1,8 @@
 // libFuzzer target: the decoder never reads past the terminator (the input
 // sits in a heap block of exactly its size), text round-trips through both
 // codecs, the local code page layer keeps to its contracts, and the
-// converters' direct paths give what the path through UTF-16 gives.
+// converters' direct paths give what the path through UTF-16 gives. The
+// fast paths for ASCII are checked against plain loops over the same input.
 
 #include <locale.h>
 #include <stdint.h>
@@ -9,8 +10,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <type_traits>
+#include <vector>
 
+#include "ascii_scan.h"
 #include "local_code_page.h"
 #include "text_codecs.h"
 
@@ -266,6 +271,194 @@ std::string generated_java_text(const uint8_t* data, size_t size) {
   return text;
 }
 
+// The codecs' algorithms one value at a time, without the fast paths.
+std::u16string plain_utf8_to_utf16(const unsigned char* text) {
+  const size_t length = strlen(reinterpret_cast<const char*>(text));
+  std::u16string units;
+  for (size_t i = 0; i < length;) {
+    const unsigned lead = text[i];
+    const size_t step = lead < ascii_limit ? 1 : (lead & 0xE0) == 0xE0 ? 3 : 2;
+    if (step > length - i) {
+      units += u'\uFFFD';
+      break;
+    }
+    if (step == 1) {
+      units += static_cast<char16_t>(lead);
+    } else if (step == 3) {
+      units += static_cast<char16_t>(((lead & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) |
+                                     (text[i + 2] & 0x3F));
+    } else {
+      units += static_cast<char16_t>(((lead & 0x3F) << 6) | (text[i + 1] & 0x3F));
+    }
+    i += step;
+  }
+  return units;
+}
+
+std::string plain_utf16_to_utf8(const utf16_unit* units) {
+  std::string bytes;
+  for (size_t i = 0; units[i] != 0; ++i) {
+    const unsigned unit = units[i];
+    if (unit < ascii_limit) {
+      bytes += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      bytes += static_cast<char>(0xC0 | (unit >> 6));
+      bytes += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      bytes += static_cast<char>(0xE0 | (unit >> 12));
+      bytes += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+void check_against_plain_codecs(const char* text) {
+  const std::u16string expected_units = plain_utf8_to_utf16(reinterpret_cast<const unsigned char*>(text));
+  utf16_unit* units = utf8_to_utf16(text);
+  if (units == nullptr) return;
+  // Up to a decoded U+0000, where the units' string ends.
+  if (std::u16string(reinterpret_cast<const char16_t*>(units)) !=
+      expected_units.substr(0, expected_units.find(u'\0'))) {
+    violated("utf8_to_utf16 differs from the plain decoder");
+  }
+  char* bytes = utf16_to_utf8(units);
+  if (bytes != nullptr) {
+    if (plain_utf16_to_utf8(units) != bytes) violated("utf16_to_utf8 differs from the plain encoder");
+    free(bytes);
+  }
+  free(units);
+}
+
+// At every alignment within a vector, so that the aligned blocks fall
+// differently around the terminator and the ASCII.
+constexpr size_t alignments = 16;
+
+template <typename Unit>
+void check_measure(const Unit* text, size_t length) {
+  size_t expected_ascii_prefix = 0;
+  while (expected_ascii_prefix < length && text[expected_ascii_prefix] < ascii_limit) {
+    ++expected_ascii_prefix;
+  }
+  const bool expected_ascii = expected_ascii_prefix == length;
+  // Whole words of ASCII, whatever the size of the blocks tried first.
+  constexpr size_t per_word = ascii_scan::per_word<Unit>;
+  const size_t expected_words = expected_ascii_prefix / per_word * per_word;
+
+  std::vector<Unit> storage(length + 1 + alignments);
+  for (size_t offset = 0; offset < alignments / sizeof(Unit); ++offset) {
+    Unit* const at = storage.data() + offset;
+    memcpy(at, text, length * sizeof(Unit));
+    at[length] = 0;
+    ascii_scan::measured_text found[] = {
+        ascii_scan::measure_by_words(at),
+#if defined(__SSE2__)
+        ascii_scan::measure_by_vectors(at),
+#endif
+    };
+    for (const ascii_scan::measured_text& measured : found) {
+      if (measured.length != length || measured.ascii != expected_ascii) {
+        violated("measuring a terminated string differs from a plain loop");
+      }
+    }
+
+    using narrower = unsigned char;
+    using wider = utf16_unit;
+    using other = typename std::conditional<sizeof(Unit) == 1, wider, narrower>::type;
+    constexpr other untouched_value = 0x55;
+    std::vector<other> copied(length + 1, untouched_value);
+    size_t (*const copiers[])(const Unit*, size_t, other*) = {
+        ascii_scan::ascii_words<Unit, other, true, ascii_scan::word_blocks<Unit, other, true>>,
+#if defined(__SSE2__)
+        ascii_scan::ascii_words<Unit, other, true, ascii_scan::vector_blocks<Unit, other, true>>,
+#endif
+    };
+    for (auto copier : copiers) {
+      std::fill(copied.begin(), copied.end(), untouched_value);
+      if (copier(at, length, copied.data()) != expected_words ||
+          ascii_scan::whole_words(at, length) != expected_words) {
+        violated("a run of whole words of ASCII differs from a plain loop");
+      }
+      for (size_t i = 0; i <= length; ++i) {
+        const bool in_run = i < expected_words;
+        if (in_run ? copied[i] != text[i] : copied[i] != untouched_value) {
+          violated("a copied run of ASCII differs from the text, or went past the run");
+        }
+      }
+    }
+  }
+}
+
+// Padding of ASCII that ends in a control character, which no mark composes
+// with, so that each piece converts as it would alone.
+std::string ascii_padding(size_t length) {
+  std::string padding;
+  for (size_t i = 0; i < length; ++i) padding += static_cast<char>('a' + i % 26);
+  if (length > 0) padding.back() = '\x01';
+  return padding;
+}
+
+constexpr size_t padding_lengths[] = {1, 17, 70};
+constexpr utf16_unit guard_unit = 0xA5A5;
+constexpr char guard_byte = '\x5A';
+
+// Both calls of the layer, the count then the conversion into a buffer of
+// exactly that size with a guard after it, and then into one a value short;
+// false when the layer cannot convert the input.
+template <typename From, typename To>
+bool convert_in_layer(int (*call)(const From*, int, To*, int), const std::basic_string<From>& input,
+                      To guard, std::basic_string<To>* output) {
+  const int length = static_cast<int>(input.size());
+  const int count = call(input.data(), length, nullptr, 0);
+  if (count <= 0) return false;
+  std::vector<To> buffer(static_cast<size_t>(count) + 1, guard);
+  if (call(input.data(), length, buffer.data(), count) != count) violated("the layer's counts differ");
+  if (buffer[static_cast<size_t>(count)] != guard) violated("the layer wrote past the count");
+  output->assign(buffer.data(), static_cast<size_t>(count));
+  // One short: refused, and nothing written past what it was given.
+  if (count > 1) {
+    std::fill(buffer.begin(), buffer.end(), guard);
+    if (call(input.data(), length, buffer.data(), count - 1) != 0 ||
+        local_code_page_last_error() != error_insufficient_buffer ||
+        buffer[static_cast<size_t>(count) - 1] != guard) {
+      violated("the layer took a buffer one short");
+    }
+  }
+  return true;
+}
+
+// Where ASCII stands alone in the code set, text between ASCII converts as it
+// does alone: the runs copied at other offsets give what the one-by-one path
+// gives for the pieces.
+void check_layer_pieces(const fuzzed_locale& locale, const char* text) {
+  if (!locale.utf8 && !locale.local_text_round_trips) return;  // ASCII may not stand alone
+
+  const std::string local(text);
+  utf16_unit* units = utf8_to_utf16(text);
+  const std::basic_string<utf16_unit> wide = units != nullptr ? units : std::basic_string<utf16_unit>();
+  free(units);
+  for (size_t padding_length : padding_lengths) {
+    const std::string padding = ascii_padding(padding_length);
+    const std::basic_string<utf16_unit> wide_padding(padding.begin(), padding.end());
+    std::basic_string<utf16_unit> whole_units;
+    std::basic_string<utf16_unit> piece_units;
+    if (!local.empty() &&
+        convert_in_layer(local_code_page_to_utf16, padding + local + padding, guard_unit, &whole_units) &&
+        convert_in_layer(local_code_page_to_utf16, local, guard_unit, &piece_units) &&
+        whole_units != wide_padding + piece_units + wide_padding) {
+      violated("local_code_page_to_utf16 of text between ASCII differs from the pieces");
+    }
+    std::string whole_bytes;
+    std::string piece_bytes;
+    if (!wide.empty() &&
+        convert_in_layer(utf16_to_local_code_page, wide_padding + wide + wide_padding, guard_byte, &whole_bytes) &&
+        convert_in_layer(utf16_to_local_code_page, wide, guard_byte, &piece_bytes) &&
+        whole_bytes != padding + piece_bytes + padding) {
+      violated("utf16_to_local_code_page of text between ASCII differs from the pieces");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -288,6 +481,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text[length] = 0;
 
   check_codecs(text);
+  check_against_plain_codecs(text);
+  check_measure(reinterpret_cast<const unsigned char*>(text), length);
+  utf16_unit* units = utf8_to_utf16(text);
+  if (units != nullptr) {
+    size_t unit_count = 0;
+    while (units[unit_count] != 0) ++unit_count;
+    check_measure(units, unit_count);
+    free(units);
+  }
   const std::string generated = generated_java_text(data, size);
   for (const fuzzed_locale& locale : fuzzed_locales) {
     setlocale(LC_CTYPE, locale.name);
@@ -295,6 +497,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_direct_paths(text);
     const exact_copy generated_text(generated);
     check_direct_paths(generated_text.get());
+    check_layer_pieces(locale, text);
   }
 
   free(text);
