@@ -75,18 +75,26 @@ int decode_single_byte(const code_set& entry, const unsigned char* text, int len
   if constexpr (Sink::counts_only) {  // one unit for every byte
     return sink.put_run(text, length) ? sink.count() : fail(error_insufficient_buffer);
   } else {
+    // Where the table maps ASCII to itself, a run of it is copied. The text
+    // goes a block at a time, so that text mixing the two takes the same
+    // branch block after block, and looks each byte up only in a block that
+    // is not all ASCII.
+    constexpr size_t block_size = ascii_scan::per_block<unsigned char>;
+    constexpr int block = static_cast<int>(block_size);
     const single_byte_table& table = *entry.table;
     ascii_scan::runs<unsigned char> ascii;
-    for (int i = 0; i < length; ++i) {
-      // Where the table maps ASCII to itself, runs of it are copied.
-      if (entry.ascii_compatible && text[i] < ascii_limit) {
+    for (int i = 0; i < length;) {
+      if (entry.ascii_compatible && length - i >= block &&
+          ascii_scan::words_are_ascii<unsigned char, block_size>(text + i)) {
         const int run = sink.copy_run(ascii, text, i, length);
         if (run > 0) {
-          i += run - 1;
+          i += run;
           continue;
         }
       }
-      if (!sink.put(table.to_utf16[text[i]])) return fail(error_insufficient_buffer);
+      for (const int end = length - i > block ? i + block : length; i < end; ++i) {
+        if (!sink.put(table.to_utf16[text[i]])) return fail(error_insufficient_buffer);
+      }
     }
     return sink.count();
   }
