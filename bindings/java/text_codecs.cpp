@@ -20,10 +20,6 @@ constexpr unsigned continuation_bits = 0x80;
 constexpr unsigned continuation_mask = 0xC0;
 constexpr unsigned smallest_two_byte_lead = 0xC2;
 constexpr unsigned four_byte_lead_bits = 0xF0;
-constexpr unsigned three_byte_overlong_lead = 0xE0;
-constexpr unsigned three_byte_overlong_limit = 0xA0;
-constexpr unsigned surrogate_lead = 0xED;
-constexpr unsigned surrogate_second_floor = 0xA0;
 constexpr unsigned continuation_payload = 0x3F;
 constexpr unsigned continuation_shift = 6;
 constexpr unsigned three_byte_lead_shift = 12;
@@ -36,35 +32,63 @@ inline size_t sequence_length(unsigned lead) {
   return (lead & three_byte_lead_bits) == three_byte_lead_bits ? 3 : 2;
 }
 
+constexpr uint64_t high_bit_of_each_byte = 0x8080808080808080u;
+constexpr unsigned bits_per_byte = 8;
+constexpr unsigned two_byte_lead_count = three_byte_lead_bits - smallest_two_byte_lead;
+constexpr unsigned three_byte_lead_count = four_byte_lead_bits - three_byte_lead_bits;
+constexpr unsigned first_surrogate = 0xD800;
+constexpr unsigned surrogate_count = 0x800;
+
+// How many of the bytes from bytes[i] on, below length, are ASCII before the
+// first that is not, found a word at a time; at least those of the first word.
+inline size_t ascii_before_next_lead(const unsigned char* bytes, size_t i, size_t length) {
+  size_t start = i;
+  for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
+    uint64_t word;
+    memcpy(&word, bytes + i, sizeof word);
+    const uint64_t high = word & high_bit_of_each_byte;
+    if (high != 0) {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      return i - start + static_cast<size_t>(__builtin_ctzll(high)) / bits_per_byte;
+#else
+      break;
+#endif
+    }
+  }
+  while (i < length && bytes[i] < one_byte_limit) ++i;
+  return i - start;
+}
+
 // Well-formed UTF-8 of the Basic Multilingual Plane without surrogates: no
 // C0 80, no four-byte or surrogate sequence, nothing overlong or cut short.
 // Modified and standard UTF-8 agree on such text, and each way through
-// UTF-16 gives it back unchanged, so it is copied instead.
+// UTF-16 gives it back unchanged, so it is copied instead. ASCII is passed a
+// word at a time; each run of other characters is checked without leaving
+// it, a sequence with at most two tests that almost never fail.
 bool is_plain_bmp_utf8(const unsigned char* bytes, size_t length) {
-  ascii_scan::runs<unsigned char> ascii;
   size_t i = 0;
   while (i < length) {
-    const unsigned lead = bytes[i];
-    if (lead < one_byte_limit) {
-      const size_t run = ascii.at(bytes, i, length);
-      i += run > 0 ? run : 1;
-      continue;
-    }
-    // The terminator is no continuation, so nothing past it is read.
-    const unsigned second = bytes[i + 1];
-    if (lead >= smallest_two_byte_lead && lead < three_byte_lead_bits) {
+    i += ascii_before_next_lead(bytes, i, length);
+    // The terminator is ASCII and no continuation, so no read in here goes
+    // past it.
+    for (unsigned lead = bytes[i]; lead >= one_byte_limit; lead = bytes[i]) {
+      const unsigned second = bytes[i + 1];
       if ((second & continuation_mask) != continuation_bits) return false;
-      i += 2;
-      continue;
+      if (lead - smallest_two_byte_lead < two_byte_lead_count) {
+        i += 2;
+        continue;
+      }
+      const unsigned third = bytes[i + 2];
+      const unsigned unit = ((lead & three_byte_lead_payload) << three_byte_lead_shift) |
+                            ((second & continuation_payload) << continuation_shift);
+      // Below 0x800 is overlong; the lead test also refuses C0, C1 and F0 up.
+      if (lead - three_byte_lead_bits >= three_byte_lead_count ||
+          (third & continuation_mask) != continuation_bits || unit < two_byte_limit ||
+          unit - first_surrogate < surrogate_count) {
+        return false;
+      }
+      i += 3;
     }
-    if (lead < smallest_two_byte_lead || lead >= four_byte_lead_bits ||
-        (second & continuation_mask) != continuation_bits ||
-        (bytes[i + 2] & continuation_mask) != continuation_bits ||
-        (lead == three_byte_overlong_lead && second < three_byte_overlong_limit) ||
-        (lead == surrogate_lead && second >= surrogate_second_floor)) {
-      return false;
-    }
-    i += 3;
   }
   return true;
 }
@@ -277,11 +301,14 @@ char* utf16_to_utf8(const utf16_unit* text) {
 }
 
 int local_to_utf8(const char* text, char** out) {
+  return local_to_utf8(local_code_page_shortcuts_now(), text, out);
+}
+
+int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char** out) {
   const int length = local_text_length(text);
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
   utf16_unit* units = nullptr;
   if (length > 0) {
-    const local_code_page_shortcuts page = local_code_page_shortcuts_now();
     if (local_to_utf8_directly(page, bytes, static_cast<size_t>(length), out)) return 0;
     // The same buffer as below, where the count is one unit a byte.
     if (page.single_byte_to_utf16 != nullptr) {
@@ -307,8 +334,12 @@ int local_to_utf8(const char* text, char** out) {
 }
 
 int utf8_to_local(const char* text, char** out) {
+  return utf8_to_local(local_code_page_shortcuts_now(), text, out);
+}
+
+int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char** out) {
   const char* const java_text = text != nullptr ? text : "";
-  const int direct = utf8_to_local_directly(local_code_page_shortcuts_now(),
+  const int direct = utf8_to_local_directly(page,
                                             reinterpret_cast<const unsigned char*>(java_text),
                                             strlen(java_text), out);
   if (direct != 0) return direct > 0 ? 0 : -1;

@@ -5,6 +5,7 @@
 // page. Nothing here knows JNI. Every buffer handed out comes from malloc or
 // calloc and is the caller's to free.
 
+#include "local_code_page.h"
 #include "utf16_unit.h"
 
 // Returns a new zero-terminated buffer, or null when out of memory. Null
@@ -21,5 +22,10 @@ int local_to_utf8(const char* text, char** out);
 // 0 with *out set, or -1 after writing one message to stderr (*out is then
 // untouched, or null when the failure came after its allocation).
 int utf8_to_local(const char* text, char** out);
+
+// The same two under shortcuts the caller looked up, so that a call that
+// converts both ways looks the code page up once.
+int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char** out);
+int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char** out);
 
 #endif

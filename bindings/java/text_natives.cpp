@@ -33,10 +33,11 @@ void set_last_error(jint code) { last_error.store(code, std::memory_order_releas
 
 // Makes a Java string of a non-empty result in the local code page. False
 // when the conversion failed; *out is then null.
-bool local_result_to_java(JNIEnv* env, const char* local, jstring* out) {
+bool local_result_to_java(JNIEnv* env, const local_code_page_shortcuts& page, const char* local,
+                          jstring* out) {
   *out = nullptr;
   char* converted = nullptr;
-  if (local_to_utf8(local, &converted) != 0 || converted == nullptr) {
+  if (local_to_utf8(page, local, &converted) != 0 || converted == nullptr) {
     return false;
   }
   *out = env->NewStringUTF(converted);
@@ -49,9 +50,12 @@ jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const ch
   if (bytes.get() == nullptr) {
     return nullptr;
   }
+  // Looked up once for both ways: a change of locale during the call counts
+  // from the next one, as if it had come just after this one.
+  const local_code_page_shortcuts page = local_code_page_shortcuts_now();
   jstring result = nullptr;
   char* command = nullptr;
-  if (utf8_to_local(bytes.get(), &command) != 0) {
+  if (utf8_to_local(page, bytes.get(), &command) != 0) {
     set_last_error(conversion_failed);
   } else {
     set_last_error(0);
@@ -61,7 +65,7 @@ jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const ch
     close_result_buffer(buffer);
     if (rc != 0) {
       set_last_error(rc);
-    } else if (buffer[0] != '\0' && !local_result_to_java(env, buffer, &result)) {
+    } else if (buffer[0] != '\0' && !local_result_to_java(env, page, buffer, &result)) {
       // Null with 0 would read as an empty result.
       set_last_error(conversion_failed);
     }
@@ -105,7 +109,7 @@ JNIEXPORT jstring JNICALL Java_vaxo_api_wrapper_VAXOAPI_get_1title(JNIEnv* env, 
   jint found = vx_get_title(index, buffer);
   close_result_buffer(buffer);
   if (found != 0 && buffer[0] != '\0') {
-    local_result_to_java(env, buffer, &result);
+    local_result_to_java(env, local_code_page_shortcuts_now(), buffer, &result);
   }
   return result;
 }
