@@ -7,6 +7,7 @@
 
 #include "ascii_scan.h"
 #include "local_code_page.h"
+#include "plain_bmp_utf8.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr unsigned two_byte_lead_payload = 0x3F;
 constexpr unsigned continuation_bits = 0x80;
 constexpr unsigned continuation_mask = 0xC0;
 constexpr unsigned smallest_two_byte_lead = 0xC2;
-constexpr unsigned four_byte_lead_bits = 0xF0;
 constexpr unsigned continuation_payload = 0x3F;
 constexpr unsigned continuation_shift = 6;
 constexpr unsigned three_byte_lead_shift = 12;
@@ -30,67 +30,6 @@ constexpr utf16_unit replacement_character = 0xFFFD;
 inline size_t sequence_length(unsigned lead) {
   if (lead < one_byte_limit) return 1;
   return (lead & three_byte_lead_bits) == three_byte_lead_bits ? 3 : 2;
-}
-
-constexpr uint64_t high_bit_of_each_byte = 0x8080808080808080u;
-constexpr unsigned bits_per_byte = 8;
-constexpr unsigned two_byte_lead_count = three_byte_lead_bits - smallest_two_byte_lead;
-constexpr unsigned three_byte_lead_count = four_byte_lead_bits - three_byte_lead_bits;
-constexpr unsigned first_surrogate = 0xD800;
-constexpr unsigned surrogate_count = 0x800;
-
-// How many of the bytes from bytes[i] on, below length, are ASCII before the
-// first that is not, found a word at a time; at least those of the first word.
-inline size_t ascii_before_next_lead(const unsigned char* bytes, size_t i, size_t length) {
-  size_t start = i;
-  for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
-    uint64_t word;
-    memcpy(&word, bytes + i, sizeof word);
-    const uint64_t high = word & high_bit_of_each_byte;
-    if (high != 0) {
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-      return i - start + static_cast<size_t>(__builtin_ctzll(high)) / bits_per_byte;
-#else
-      break;
-#endif
-    }
-  }
-  while (i < length && bytes[i] < one_byte_limit) ++i;
-  return i - start;
-}
-
-// Well-formed UTF-8 of the Basic Multilingual Plane without surrogates: no
-// C0 80, no four-byte or surrogate sequence, nothing overlong or cut short.
-// Modified and standard UTF-8 agree on such text, and each way through
-// UTF-16 gives it back unchanged, so it is copied instead. ASCII is passed a
-// word at a time; each run of other characters is checked without leaving
-// it, a sequence with at most two tests that almost never fail.
-bool is_plain_bmp_utf8(const unsigned char* bytes, size_t length) {
-  size_t i = 0;
-  while (i < length) {
-    i += ascii_before_next_lead(bytes, i, length);
-    // The terminator is ASCII and no continuation, so no read in here goes
-    // past it.
-    for (unsigned lead = bytes[i]; lead >= one_byte_limit; lead = bytes[i]) {
-      const unsigned second = bytes[i + 1];
-      if ((second & continuation_mask) != continuation_bits) return false;
-      if (lead - smallest_two_byte_lead < two_byte_lead_count) {
-        i += 2;
-        continue;
-      }
-      const unsigned third = bytes[i + 2];
-      const unsigned unit = ((lead & three_byte_lead_payload) << three_byte_lead_shift) |
-                            ((second & continuation_payload) << continuation_shift);
-      // Below 0x800 is overlong; the lead test also refuses C0, C1 and F0 up.
-      if (lead - three_byte_lead_bits >= three_byte_lead_count ||
-          (third & continuation_mask) != continuation_bits || unit < two_byte_limit ||
-          unit - first_surrogate < surrogate_count) {
-        return false;
-      }
-      i += 3;
-    }
-  }
-  return true;
 }
 
 // Modified UTF-8 of units below limit only, each a byte below 0x80 or a
@@ -135,7 +74,7 @@ char* local_buffer(size_t count, char** out) {
 // -1 after the message, 0 to take the path through UTF-16.
 int utf8_to_local_directly(const local_code_page_shortcuts& page, const unsigned char* bytes,
                            size_t length, char** out) {
-  if ((page.is_utf8 && is_plain_bmp_utf8(bytes, length)) ||
+  if ((page.is_utf8 && plain_bmp_utf8::is_plain(bytes, length)) ||
       (page.keeps_ascii && ascii_scan::is_ascii(bytes, length))) {
     char* const local = local_buffer(length + 1, out);
     if (local == nullptr) return -1;
@@ -164,7 +103,7 @@ int utf8_to_local_directly(const local_code_page_shortcuts& page, const unsigned
 // false to take the path through UTF-16.
 bool local_to_utf8_directly(const local_code_page_shortcuts& page, const unsigned char* bytes,
                             size_t length, char** out) {
-  if ((page.is_utf8 && is_plain_bmp_utf8(bytes, length)) ||
+  if ((page.is_utf8 && plain_bmp_utf8::is_plain(bytes, length)) ||
       (page.keeps_ascii && ascii_scan::is_ascii(bytes, length))) {
     *out = static_cast<char*>(malloc(length + 1));
     if (*out != nullptr) memcpy(*out, bytes, length + 1);

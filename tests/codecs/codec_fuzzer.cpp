@@ -1,8 +1,9 @@
 // libFuzzer target: the decoder never reads past the terminator (the input
 // sits in a heap block of exactly its size), text round-trips through both
-// codecs, the local code page layer keeps to its contracts, and the
-// converters' direct paths give what the path through UTF-16 gives. The
-// fast paths for ASCII are checked against plain loops over the same input.
+// codecs, the local code page layer keeps to its contracts, the converters'
+// direct paths give what the path through UTF-16 gives, and the test for the
+// text they copy keeps to its definition. The fast paths for ASCII are
+// checked against plain loops over the same input.
 
 #include <locale.h>
 #include <stdint.h>
@@ -17,6 +18,7 @@
 
 #include "ascii_scan.h"
 #include "local_code_page.h"
+#include "plain_bmp_utf8.h"
 #include "text_codecs.h"
 
 namespace {
@@ -228,6 +230,35 @@ void check_direct_paths(const char* text) {
   } else if (java != nullptr) {
     if (expected_java != java) violated("local_to_utf8 differs from the path through UTF-16");
     free(java);
+  }
+}
+
+constexpr size_t plain_test_alignments = 16;
+constexpr size_t plain_test_short_pieces = 48;
+
+// The test for text the converters copy, on pieces from every alignment:
+// each whole rest of the text, and every shorter piece, so that every cut
+// through a sequence lands at a block's end and in the last few bytes. The
+// block test must agree with the bytewise one, and both with the
+// definition: well-formed UTF-8 without four-byte sequences.
+void check_plain_bmp_utf8(const std::string& text) {
+  for (size_t start = 0; start < plain_test_alignments && start <= text.size(); ++start) {
+    for (size_t end = start; end <= text.size(); ++end) {
+      if (end - start > plain_test_short_pieces && end != text.size()) continue;
+      const exact_copy piece(text.substr(start, end - start));
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(piece.get());
+      const size_t length = end - start;
+      const bool plain = plain_bmp_utf8::is_plain(bytes, length);
+      if (plain != plain_bmp_utf8::is_plain_bytewise(bytes, length)) {
+        violated("the block test for plain UTF-8 differs from the bytewise one");
+      }
+      // In well-formed UTF-8 every byte from F0 up leads a four-byte sequence.
+      bool four_byte = false;
+      for (size_t i = 0; i < length; ++i) four_byte = four_byte || bytes[i] >= 0xF0;
+      if (plain != (is_utf8(bytes) && !four_byte)) {
+        violated("the test for plain UTF-8 differs from well-formed UTF-8 of the BMP");
+      }
+    }
   }
 }
 
@@ -491,6 +522,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     free(units);
   }
   const std::string generated = generated_java_text(data, size);
+  check_plain_bmp_utf8(text);
+  check_plain_bmp_utf8(generated);
   for (const fuzzed_locale& locale : fuzzed_locales) {
     setlocale(LC_CTYPE, locale.name);
     check_local_code_page(locale, text);
