@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <atomic>
+#include <new>
 #include <type_traits>
 
 #include "local_code_page_posix.h"
@@ -21,7 +22,9 @@ std::atomic<const code_set*> known_code_sets{nullptr};
 // The code set found last: a process seldom changes its locale.
 std::atomic<const code_set*> latest_code_set{nullptr};
 // UTF-8 needs neither iconv nor tables, nor an allocation to be known.
-constexpr code_set utf8_code_set = {nullptr, "UTF-8", code_set_kind::utf8, true, nullptr};
+// Constant-initialised, so nothing runs at load.
+code_set utf8_code_set = {nullptr,   "UTF-8",   code_set_kind::utf8, true,     nullptr,
+                          {nullptr}, {nullptr}, {nullptr},           {nullptr}};
 
 // UTF-8 under any of its spellings ("UTF-8", "utf8").
 bool is_utf8_name(const char* name) {
@@ -78,6 +81,10 @@ const code_set* register_code_set(const char* name) {
   code_set* entry = static_cast<code_set*>(malloc(sizeof(code_set)));
   if (entry == nullptr) return nullptr;
   strcpy(entry->name, name);
+  new (&entry->seen_at) std::atomic<const char*>(nullptr);
+  new (&entry->spare_decoder) spare_descriptor(nullptr);
+  new (&entry->spare_encoder) spare_descriptor(nullptr);
+  new (&entry->spare_probe) spare_descriptor(nullptr);
   if (!describe_code_set(*entry)) {
     free(entry);
     return nullptr;
@@ -102,7 +109,15 @@ const code_set* register_code_set(const char* name) {
 
 const code_set* lookup_code_set(const char* name) {
   const code_set* latest = latest_code_set.load(std::memory_order_acquire);
-  if (latest != nullptr && strcmp(latest->name, name) == 0) return latest;
+  if (latest != nullptr) {
+#if defined(__GLIBC__)
+    if (latest->seen_at.load(std::memory_order_relaxed) == name) return latest;
+#endif
+    if (strcmp(latest->name, name) == 0) {
+      latest->seen_at.store(name, std::memory_order_relaxed);
+      return latest;
+    }
+  }
   const code_set* found = is_utf8_name(name) ? &utf8_code_set : register_code_set(name);
   if (found != nullptr) latest_code_set.store(found, std::memory_order_release);
   return found;

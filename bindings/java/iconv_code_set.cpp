@@ -42,10 +42,13 @@ bool put_bytes(const unsigned char* bytes, size_t byte_count, Sink& sink) {
 template <typename Sink>
 class iconv_encoder {
  public:
-  iconv_encoder(iconv_t cd, const char* code_set_name, Sink& sink)
-      : cd_(cd), code_set_name_(code_set_name), sink_(sink) {}
+  iconv_encoder(iconv_t cd, const code_set* entry, const char* code_set_name, Sink& sink)
+      : cd_(cd),
+        spare_probe_(entry != nullptr ? &entry->spare_probe : nullptr),
+        code_set_name_(code_set_name),
+        sink_(sink) {}
   ~iconv_encoder() {
-    if (probe_ != closed) iconv_close(probe_);
+    if (probe_ != closed_descriptor) give_back_descriptor(spare_probe_, probe_);
   }
   iconv_encoder(const iconv_encoder&) = delete;
   iconv_encoder& operator=(const iconv_encoder&) = delete;
@@ -62,9 +65,9 @@ class iconv_encoder {
   // Sets held to whether the code set holds the character; false on
   // failure, with the reason in error().
   bool holds(unsigned character, bool& held) {
-    if (probe_ == closed) {
-      probe_ = iconv_open(code_set_name_, iconv_utf16_name);
-      if (probe_ == closed) return failed(error_no_unicode_translation);
+    if (probe_ == closed_descriptor) {
+      probe_ = take_descriptor(spare_probe_, code_set_name_, iconv_utf16_name);
+      if (probe_ == closed_descriptor) return failed(error_no_unicode_translation);
     }
     unsigned char unit[sizeof(utf16_unit)];
     unsigned char bytes[iconv_probe_bytes];
@@ -86,7 +89,6 @@ class iconv_encoder {
 
  private:
   static constexpr int sink_full = -1;
-  static inline const iconv_t closed = reinterpret_cast<iconv_t>(-1);
 
   // Converts what is staged, leaving the state for what follows.
   bool convert_staged() {
@@ -161,8 +163,9 @@ class iconv_encoder {
   }
 
   iconv_t cd_;
+  spare_descriptor* spare_probe_;
   const char* code_set_name_;
-  iconv_t probe_ = closed;
+  iconv_t probe_ = closed_descriptor;
   Sink& sink_;
   unsigned char staging_[iconv_staging_units * sizeof(utf16_unit)];
   size_t staged_ = 0;
@@ -207,9 +210,10 @@ bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16) {
 // Any code set, through iconv: an invalid byte becomes U+FFFD and decoding
 // resumes at the next byte; an incomplete sequence at the end becomes one.
 template <typename Sink>
-int decode_with_iconv(const char* code_set_name, const unsigned char* text, int length,
-                      Sink& sink) {
-  iconv_session session(iconv_utf16_name, code_set_name);
+int decode_with_iconv(const code_set* entry, const char* code_set_name, const unsigned char* text,
+                      int length, Sink& sink) {
+  iconv_session session(iconv_utf16_name, code_set_name,
+                        entry != nullptr ? &entry->spare_decoder : nullptr);
   if (!session.is_open()) return fail(error_no_unicode_translation);
   char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(text));
   size_t in_left = static_cast<size_t>(length);
@@ -240,10 +244,12 @@ int decode_with_iconv(const char* code_set_name, const unsigned char* text, int 
 }
 
 template <typename Sink>
-int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int length, Sink& sink) {
-  iconv_session session(code_set_name, iconv_utf16_name);
+int encode_with_iconv(const code_set* entry, const char* code_set_name, const utf16_unit* text,
+                      int length, Sink& sink) {
+  iconv_session session(code_set_name, iconv_utf16_name,
+                        entry != nullptr ? &entry->spare_encoder : nullptr);
   if (!session.is_open()) return fail(error_no_unicode_translation);
-  iconv_encoder<Sink> encoder(session.get(), code_set_name, sink);
+  iconv_encoder<Sink> encoder(session.get(), entry, code_set_name, sink);
   for (int i = 0; i < length; ++i) {
     if (starts_pair(text, i, length)) {
       if (!encoder.add(text + i, 2)) return fail(encoder.error());
@@ -266,9 +272,13 @@ int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int len
   return sink.count();
 }
 
-template int decode_with_iconv(const char*, const unsigned char*, int, counting_units&);
-template int decode_with_iconv(const char*, const unsigned char*, int, writing_units&);
-template int encode_with_iconv(const char*, const utf16_unit*, int, counting_bytes&);
-template int encode_with_iconv(const char*, const utf16_unit*, int, writing_bytes&);
+template int decode_with_iconv(const code_set*, const char*, const unsigned char*, int,
+                               counting_units&);
+template int decode_with_iconv(const code_set*, const char*, const unsigned char*, int,
+                               writing_units&);
+template int encode_with_iconv(const code_set*, const char*, const utf16_unit*, int,
+                               counting_bytes&);
+template int encode_with_iconv(const code_set*, const char*, const utf16_unit*, int,
+                               writing_bytes&);
 
 }  // namespace code_page

@@ -40,8 +40,9 @@ struct decoding {
     return decode_single_byte(entry, text, length, sink);
   }
   template <typename Sink>
-  static int with_iconv(const char* name, const unsigned char* text, int length, Sink& sink) {
-    return decode_with_iconv(name, text, length, sink);
+  static int with_iconv(const code_set* entry, const char* name, const unsigned char* text,
+                        int length, Sink& sink) {
+    return decode_with_iconv(entry, name, text, length, sink);
   }
 };
 
@@ -55,8 +56,9 @@ struct encoding {
     return encode_single_byte(entry, text, length, sink);
   }
   template <typename Sink>
-  static int with_iconv(const char* name, const utf16_unit* text, int length, Sink& sink) {
-    return encode_with_iconv(name, text, length, sink);
+  static int with_iconv(const code_set* entry, const char* name, const utf16_unit* text,
+                        int length, Sink& sink) {
+    return encode_with_iconv(entry, name, text, length, sink);
   }
 };
 
@@ -66,7 +68,7 @@ template <typename Direction, typename Unit, typename Sink>
 int convert(const Unit* text, int length, Sink& sink) {
   const char* name = process_code_set_name();
   const code_set* entry = lookup_code_set(name);
-  if (entry == nullptr) return Direction::with_iconv(name, text, length, sink);
+  if (entry == nullptr) return Direction::with_iconv(nullptr, name, text, length, sink);
   switch (entry->kind) {
     case code_set_kind::utf8:
       return Direction::utf8(text, length, sink);
@@ -76,7 +78,7 @@ int convert(const Unit* text, int length, Sink& sink) {
       if (entry->ascii_compatible && ascii_scan::is_ascii(text, static_cast<size_t>(length))) {
         return copy_ascii(text, length, sink);
       }
-      return Direction::with_iconv(name, text, length, sink);
+      return Direction::with_iconv(entry, name, text, length, sink);
     case code_set_kind::unconvertible:
       break;
   }

@@ -11,6 +11,8 @@
 #include <limits.h>
 #include <stddef.h>
 
+#include <atomic>
+
 #include "ascii_scan.h"
 #include "local_code_page.h"
 
@@ -183,13 +185,25 @@ enum class code_set_kind { utf8, single_byte, multi_byte, unconvertible };
 
 constexpr size_t longest_cached_code_set_name = 63;
 
-// One code set the process has met; published once, never changed or freed.
+// A conversion descriptor kept for the next conversion of a code set: null,
+// or a descriptor in its initial state that whoever takes it owns.
+using spare_descriptor = std::atomic<iconv_t>;
+
+// One code set the process has met; published once, never freed, and
+// changed after only in what it keeps for speed.
 struct code_set {
   const code_set* next;
   char name[longest_cached_code_set_name + 1];
   code_set_kind kind;
   bool ascii_compatible;           // whole-ASCII text converts byte for unit both ways
   const single_byte_table* table;  // for single_byte only
+  // Where nl_langinfo last gave this name: glibc never unloads the global
+  // locale's data, so the same pointer is the same name.
+  mutable std::atomic<const char*> seen_at;
+  // For iconv: opening a descriptor costs more than converting a line.
+  mutable spare_descriptor spare_decoder;
+  mutable spare_descriptor spare_encoder;
+  mutable spare_descriptor spare_probe;
 };
 
 // code_set_registry.cpp: the description of the code set of that name,
@@ -213,19 +227,46 @@ inline void write_unit(unsigned char* bytes, unsigned unit) {
   bytes[1] = static_cast<unsigned char>(unit >> bits_per_byte);
 }
 
-// An iconv conversion descriptor that closes itself.
+const iconv_t closed_descriptor = reinterpret_cast<iconv_t>(-1);
+
+// The descriptor kept in spare (which may be null), or a new one; no lock: a
+// thread that finds none opens its own. closed_descriptor when iconv_open fails.
+inline iconv_t take_descriptor(spare_descriptor* spare, const char* to, const char* from) {
+  const iconv_t kept =
+      spare != nullptr ? spare->exchange(nullptr, std::memory_order_acquire) : nullptr;
+  return kept != nullptr ? kept : iconv_open(to, from);
+}
+
+// Leaves cd in spare in its initial state, or closes it when there is no
+// spare or another descriptor was left there meanwhile.
+inline void give_back_descriptor(spare_descriptor* spare, iconv_t cd) {
+  if (spare != nullptr) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    iconv_t empty = nullptr;
+    if (spare->compare_exchange_strong(empty, cd, std::memory_order_release,
+                                       std::memory_order_relaxed)) {
+      return;
+    }
+  }
+  iconv_close(cd);
+}
+
+// An iconv conversion descriptor that closes itself, or with a spare, one
+// taken from it and given back.
 class iconv_session {
  public:
-  iconv_session(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  iconv_session(const char* to, const char* from, spare_descriptor* spare = nullptr)
+      : spare_(spare), cd_(take_descriptor(spare, to, from)) {}
   ~iconv_session() {
-    if (is_open()) iconv_close(cd_);
+    if (is_open()) give_back_descriptor(spare_, cd_);
   }
   iconv_session(const iconv_session&) = delete;
   iconv_session& operator=(const iconv_session&) = delete;
-  bool is_open() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool is_open() const { return cd_ != closed_descriptor; }
   iconv_t get() const { return cd_; }
 
  private:
+  spare_descriptor* spare_;
   iconv_t cd_;
 };
 
@@ -251,10 +292,23 @@ template <typename Sink>
 int decode_single_byte(const code_set& entry, const unsigned char* text, int length, Sink& sink);
 template <typename Sink>
 int encode_single_byte(const code_set& entry, const utf16_unit* text, int length, Sink& sink);
+// Through iconv, by name; entry, when there is one for the name, keeps the
+// spare descriptors.
 template <typename Sink>
-int decode_with_iconv(const char* code_set_name, const unsigned char* text, int length, Sink& sink);
+int decode_with_iconv(const code_set* entry, const char* code_set_name, const unsigned char* text,
+                      int length, Sink& sink);
 template <typename Sink>
-int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int length, Sink& sink);
+int encode_with_iconv(const code_set* entry, const char* code_set_name, const utf16_unit* text,
+                      int length, Sink& sink);
+template <typename Sink>
+int decode_with_iconv(const char* code_set_name, const unsigned char* text, int length,
+                      Sink& sink) {
+  return decode_with_iconv(nullptr, code_set_name, text, length, sink);
+}
+template <typename Sink>
+int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int length, Sink& sink) {
+  return encode_with_iconv(nullptr, code_set_name, text, length, sink);
+}
 
 }  // namespace code_page
 

@@ -32,11 +32,42 @@ constexpr unsigned smallest_composing_second() {
   return smallest;
 }
 
+// One bit for each value of a unit's low bits, set where some second of a
+// composition has those bits: few are, so most units (kana, kanji) are
+// refused without the search.
+constexpr unsigned filter_bits = 12;
+constexpr unsigned filter_size = 1u << filter_bits;
+constexpr unsigned bits_per_filter_word = 32;
+
+struct second_filter {
+  uint32_t words[filter_size / bits_per_filter_word];
+};
+
+constexpr unsigned filter_index(unsigned unit) { return unit & (filter_size - 1); }
+
+constexpr second_filter make_second_filter() {
+  second_filter filter{};
+  for (const canonical_composition& entry : canonical_compositions) {
+    const unsigned index = filter_index(entry.second);
+    filter.words[index / bits_per_filter_word] |= uint32_t{1} << (index % bits_per_filter_word);
+  }
+  return filter;
+}
+
+constexpr second_filter composing_seconds = make_second_filter();
+
+bool may_compose_as_second(unsigned unit) {
+  const unsigned index = filter_index(unit);
+  return (composing_seconds.words[index / bits_per_filter_word] >> (index % bits_per_filter_word)) &
+         1u;
+}
+
 }  // namespace
 
 extern const unsigned composing_second_floor = smallest_composing_second();
 
 unsigned compose(unsigned first, unsigned second) {
+  if (!may_compose_as_second(second)) return 0;
   const canonical_composition* const end = std::end(canonical_compositions);
   const canonical_composition* const found =
       std::lower_bound(std::begin(canonical_compositions), end,

@@ -555,4 +555,32 @@ TEST(concurrent_first_use, threads_agree_on_a_code_set) {
   }
 }
 
+// A code set converted through iconv keeps a descriptor for the next
+// conversion; threads that convert at once must each have one of their own.
+// The text composes, so the encoder's probe is kept and shared as well.
+TEST(kept_descriptors, serve_one_thread_at_a_time) {
+  constexpr int thread_count = 8;
+  constexpr int conversions_per_thread = 300;
+  const char java[] = "a\xE4\xB8\xAD" "e\xCC\x81\xE3\x81\x8B\xE3\x82\x99";
+  const char local[] = "a\xC3\xE6\x8F\xAB\xB1\xA4\xAC";
+  const char back[] = "a\xE4\xB8\xAD\xC3\xA9\xE3\x81\x8C";
+  const scoped_ctype_locale euc_jp(euc_jp_locale);
+  ASSERT_TRUE(euc_jp.active()) << missing_locale_message(euc_jp_locale);
+  std::vector<std::string> results(thread_count);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < thread_count; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < conversions_per_thread && results[t].empty(); ++i) {
+        const std::string to = to_local(java);
+        const std::string from = to_java(local);
+        if (to != local || from != back) results[t] = hex_bytes(to) + " / " + hex_bytes(from);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < thread_count; ++t) {
+    EXPECT_EQ(results[t], "") << "thread " << t;
+  }
+}
+
 }  // namespace
