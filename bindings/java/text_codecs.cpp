@@ -32,26 +32,39 @@ inline size_t sequence_length(unsigned lead) {
   return (lead & three_byte_lead_bits) == three_byte_lead_bits ? 3 : 2;
 }
 
+inline bool is_continuation(unsigned byte) {
+  return (byte & continuation_mask) == continuation_bits;
+}
+
+// Whether byte leads a sequence (C0 up), whatever its length.
+inline bool is_lead(unsigned byte) { return (byte & continuation_mask) == continuation_mask; }
+
 // Modified UTF-8 of units below limit only, each a byte below 0x80 or a
 // well-formed two-byte sequence; the number of units, or -1 for other text.
+// Every byte is judged on its own and its neighbours, without a branch that
+// depends on the text, so that mixed text costs no mispredictions and the
+// compiler can vectorise: a continuation exactly where a lead precedes it,
+// and each lead a two-byte one of a unit below limit.
 long count_two_byte_units_below(const unsigned char* bytes, size_t length, unsigned limit) {
-  long count = 0;
-  for (size_t i = 0; i < length; ++count) {
+  if (length == 0) return 0;
+  const auto bad_lead = [bytes, limit](size_t i) {
     const unsigned lead = bytes[i];
-    if (lead < one_byte_limit) {
-      ++i;
-      continue;
-    }
-    const unsigned second = bytes[i + 1];
-    if (lead < smallest_two_byte_lead || lead >= three_byte_lead_bits ||
-        (second & continuation_mask) != continuation_bits ||
-        (((lead & two_byte_lead_payload) << continuation_shift) | (second & continuation_payload)) >=
-            limit) {
-      return -1;
-    }
-    i += 2;
+    const unsigned unit = ((lead & two_byte_lead_payload) << continuation_shift) |
+                          (bytes[i + 1] & continuation_payload);
+    return is_lead(lead) &&
+           (lead < smallest_two_byte_lead || lead >= three_byte_lead_bits || unit >= limit);
+  };
+  bool bad = is_continuation(bytes[0]) || bad_lead(0);
+  size_t continuations = 0;
+  for (size_t i = 1; i < length; ++i) {
+    const bool continuation = is_continuation(bytes[i]);
+    bad |= continuation != is_lead(bytes[i - 1]);
+    bad |= bad_lead(i);
+    continuations += continuation;
   }
-  return count;
+  // The terminator is no continuation.
+  bad |= is_lead(bytes[length - 1]);
+  return bad ? -1 : static_cast<long>(length - continuations);
 }
 
 // The buffer utf8_to_local allocates for count bytes of local text, its
@@ -86,15 +99,21 @@ int utf8_to_local_directly(const local_code_page_shortcuts& page, const unsigned
   if (units < 0) return 0;
   char* const local = local_buffer(static_cast<size_t>(units) + 1, out);
   if (local == nullptr) return -1;
-  unsigned char* next = reinterpret_cast<unsigned char*>(local);
-  for (size_t i = 0; i < length;) {
-    unsigned unit = bytes[i++];
-    if (unit >= one_byte_limit) {
-      unit = ((unit & two_byte_lead_payload) << continuation_shift) |
-             (bytes[i++] & continuation_payload);
-    }
-    *next++ = page.single_byte_from_utf16[unit];
+  // A byte for every byte of the text, each written over by the next unless
+  // it starts a unit: no branch on the text, as above. The last may land on
+  // the terminator, which is written again after.
+  unsigned char* const next = reinterpret_cast<unsigned char*>(local);
+  size_t written = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned byte = bytes[i];
+    const unsigned unit = byte < one_byte_limit
+                              ? byte
+                              : ((byte & two_byte_lead_payload) << continuation_shift) |
+                                    (bytes[i + 1] & continuation_payload);
+    next[written] = page.single_byte_from_utf16[unit];
+    written += !is_continuation(byte);
   }
+  next[written] = 0;
   return 1;
 }
 
@@ -278,8 +297,7 @@ int utf8_to_local(const char* text, char** out) {
 
 int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char** out) {
   const char* const java_text = text != nullptr ? text : "";
-  const int direct = utf8_to_local_directly(page,
-                                            reinterpret_cast<const unsigned char*>(java_text),
+  const int direct = utf8_to_local_directly(page, reinterpret_cast<const unsigned char*>(java_text),
                                             strlen(java_text), out);
   if (direct != 0) return direct > 0 ? 0 : -1;
   utf16_unit* const units = utf8_to_utf16(text);
