@@ -15,37 +15,20 @@
 
 #include "ascii_scan.h"
 #include "local_code_page.h"
+#include "utf16_unit.h"
 
 namespace code_page {
 
+using namespace utf16;
+
 constexpr unsigned ascii_limit = ascii_scan::ascii_limit;
 constexpr unsigned byte_values = 0x100;
-constexpr unsigned bmp_size = 0x10000;
 constexpr unsigned bits_per_byte = 8;
-constexpr utf16_unit replacement_character = 0xFFFD;
 constexpr unsigned char default_character = '?';
-constexpr unsigned high_surrogate_first = 0xD800;
-constexpr unsigned low_surrogate_first = 0xDC00;
-constexpr unsigned surrogate_end = 0xE000;
-constexpr unsigned surrogate_payload_bits = 10;
-constexpr unsigned surrogate_payload_mask = 0x3FF;
-constexpr unsigned first_supplementary = 0x10000;
 
 // Records error as this thread's last error and returns 0, the failure
 // count of the Win32 calls.
 int fail(long error);
-
-inline bool is_high_surrogate(unsigned unit) {
-  return unit >= high_surrogate_first && unit < low_surrogate_first;
-}
-
-inline bool is_low_surrogate(unsigned unit) {
-  return unit >= low_surrogate_first && unit < surrogate_end;
-}
-
-inline bool is_surrogate(unsigned unit) {
-  return unit >= high_surrogate_first && unit < surrogate_end;
-}
 
 // True when text[index] starts a surrogate pair that lies within length.
 inline bool starts_pair(const utf16_unit* text, int index, int length) {

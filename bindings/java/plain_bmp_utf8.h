@@ -5,7 +5,8 @@
 // Multilingual Plane without surrogates, that is no C0 80, no four-byte or
 // surrogate sequence, nothing overlong or cut short. Modified and standard
 // UTF-8 agree on such text, and each way through UTF-16 gives it back
-// unchanged, so the converters copy it instead.
+// unchanged, so the converters copy it instead. Also finds text of one- and
+// two-byte sequences only, which a single-byte table converts unit by unit.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -15,23 +16,17 @@
 #include <emmintrin.h>
 #endif
 
+#include "ascii_scan.h"
+#include "utf16_unit.h"
+#include "utf8_bytes.h"
+
 namespace plain_bmp_utf8 {
 
-constexpr unsigned ascii_limit = 0x80;
-constexpr unsigned continuation_mask = 0xC0;
-constexpr unsigned continuation_bits = 0x80;
-constexpr unsigned smallest_two_byte_lead = 0xC2;
-constexpr unsigned first_three_byte_lead = 0xE0;
-constexpr unsigned first_four_byte_lead = 0xF0;
-constexpr unsigned two_byte_lead_count = first_three_byte_lead - smallest_two_byte_lead;
-constexpr unsigned three_byte_lead_count = first_four_byte_lead - first_three_byte_lead;
-constexpr unsigned three_byte_lead_payload = 0x0F;
-constexpr unsigned continuation_payload = 0x3F;
-constexpr unsigned continuation_shift = 6;
-constexpr unsigned three_byte_lead_shift = 12;
-constexpr unsigned first_three_byte_unit = 0x800;
-constexpr unsigned first_surrogate = 0xD800;
-constexpr unsigned surrogate_count = 0x800;
+using namespace utf8;
+using ascii_scan::ascii_limit;
+constexpr unsigned two_byte_lead_count = three_byte_lead_bits - smallest_two_byte_lead;
+constexpr unsigned three_byte_lead_count = four_byte_lead_bits - three_byte_lead_bits;
+constexpr unsigned surrogate_count = utf16::surrogate_end - utf16::high_surrogate_first;
 
 // One byte at a time, each run of non-ASCII checked without leaving it; the
 // way for targets without SSE2, and the reference the fuzz target holds the
@@ -56,9 +51,9 @@ inline bool is_plain_bytewise(const unsigned char* bytes, size_t length) {
       const unsigned unit = ((lead & three_byte_lead_payload) << three_byte_lead_shift) |
                             ((second & continuation_payload) << continuation_shift);
       // The lead test also refuses C0, C1 and F0 up; below 0x800 is overlong.
-      if (lead - first_three_byte_lead >= three_byte_lead_count ||
-          (third & continuation_mask) != continuation_bits || unit < first_three_byte_unit ||
-          unit - first_surrogate < surrogate_count) {
+      if (lead - three_byte_lead_bits >= three_byte_lead_count ||
+          (third & continuation_mask) != continuation_bits || unit < two_byte_limit ||
+          unit - utf16::high_surrogate_first < surrogate_count) {
         return false;
       }
       i += 3;
@@ -67,13 +62,34 @@ inline bool is_plain_bytewise(const unsigned char* bytes, size_t length) {
   return true;
 }
 
+// Text of ASCII and two-byte sequences only, each lead from C2 below
+// lead_end (at most E0): the number of units, or -1 for other text. One byte
+// at a time, for targets without SSE2 and as the block test's reference.
+inline long count_two_byte_units_bytewise(const unsigned char* bytes, size_t length,
+                                          unsigned lead_end) {
+  long count = 0;
+  for (size_t i = 0; i < length; ++count) {
+    const unsigned lead = bytes[i];
+    if (lead < ascii_limit) {
+      ++i;
+      continue;
+    }
+    // The terminator is no continuation, so a lead cut short stops here.
+    if (lead < smallest_two_byte_lead || lead >= lead_end || !is_continuation(bytes[i + 1])) {
+      return -1;
+    }
+    i += 2;
+  }
+  return count;
+}
+
 #if defined(__SSE2__)
 constexpr size_t block_size = sizeof(__m128i);
 constexpr unsigned block_bits = (1u << block_size) - 1;
-// Continuations end at C0; those after E0 start at A0, those after ED end there.
-constexpr unsigned continuation_end = 0xC0;
-constexpr unsigned low_continuation_end = 0xA0;
-constexpr unsigned surrogate_lead = 0xED;
+constexpr unsigned continuation_end = largest_continuation + 1;
+// Those after E0 start here, and those after ED end here.
+constexpr unsigned low_continuation_end = second_after_e0_floor;
+static_assert(second_after_ed_limit == low_continuation_end, "one bound serves E0 and ED");
 
 // What a block leaves the next one: the continuations it still owes, and
 // which of them follow E0 (must be A0 up) or ED (must be below A0).
@@ -115,12 +131,12 @@ inline bool is_plain_block(const unsigned char* block, carry& from_before) {
   const unsigned continuation = non_ascii_below(continuation_end);
   const unsigned low_continuation = non_ascii_below(low_continuation_end);
   const unsigned below_two_byte_leads = non_ascii_below(smallest_two_byte_lead);
-  const unsigned below_three_byte_leads = non_ascii_below(first_three_byte_lead);
+  const unsigned below_three_byte_leads = non_ascii_below(three_byte_lead_bits);
   const unsigned two_byte_lead = below_three_byte_leads & ~below_two_byte_leads;
-  const unsigned three_byte_lead = non_ascii_below(first_four_byte_lead) & ~below_three_byte_leads;
+  const unsigned three_byte_lead = non_ascii_below(four_byte_lead_bits) & ~below_three_byte_leads;
   const unsigned lead = two_byte_lead | three_byte_lead;
   const unsigned owed = (lead << 1) | (three_byte_lead << 2) | from_before.owed;
-  const unsigned after_e0 = (equal(first_three_byte_lead) << 1) | from_before.after_e0;
+  const unsigned after_e0 = (equal(three_byte_overlong_lead) << 1) | from_before.after_e0;
   const unsigned after_ed = (equal(surrogate_lead) << 1) | from_before.after_ed;
   const bool plain =
       (owed & block_bits) == continuation && (non_ascii & ~(continuation | lead)) == 0 &&
@@ -130,7 +146,69 @@ inline bool is_plain_block(const unsigned char* block, carry& from_before) {
   from_before.after_ed = after_ed >> block_size;
   return plain;
 }
+
+// The bytes of a block that start a unit: all but the continuations.
+inline unsigned units_starting_in(unsigned continuations) {
+  unsigned x = ~continuations & block_bits;
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return (x + (x >> 8)) & 0x1Fu;
+}
+
+// A block of two-byte text: a continuation wherever one is owed and nowhere
+// else, every other byte from 0x80 up a lead from C2 below lead_end. owed
+// carries a lead's continuation into the next block.
+inline bool is_two_byte_block(const unsigned char* block, unsigned lead_end, unsigned& owed,
+                              size_t& units) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  const unsigned non_ascii = static_cast<unsigned>(_mm_movemask_epi8(v));
+  if ((non_ascii | owed) == 0) {
+    units += block_size;
+    return true;
+  }
+  const auto non_ascii_below = [&v](unsigned limit) {
+    const __m128i signed_limit = _mm_set1_epi8(static_cast<char>(limit));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, signed_limit)));
+  };
+  const unsigned continuation = non_ascii_below(continuation_end);
+  const unsigned lead = non_ascii_below(lead_end) & ~non_ascii_below(smallest_two_byte_lead);
+  const unsigned expected = (lead << 1) | owed;
+  const bool two_byte =
+      (expected & block_bits) == continuation && (non_ascii & ~(continuation | lead)) == 0;
+  owed = expected >> block_size;
+  units += units_starting_in(continuation);
+  return two_byte;
+}
 #endif
+
+// count_two_byte_units_bytewise's answer, sixteen bytes at a time with SSE2.
+inline long count_two_byte_units(const unsigned char* bytes, size_t length, unsigned lead_end) {
+#if defined(__SSE2__)
+  unsigned owed = 0;
+  size_t units = 0;
+  size_t i = 0;
+  for (; i + block_size <= length; i += block_size) {
+    while (owed == 0 && i + ascii_stride <= length && is_ascii_stride(bytes + i)) {
+      i += ascii_stride;
+      units += ascii_stride;
+    }
+    if (i + block_size > length) break;
+    if (!is_two_byte_block(bytes + i, lead_end, owed, units)) return -1;
+  }
+  if (i < length) {
+    // The zeros that fill the copy stand for the terminator, and count as
+    // units of their own.
+    unsigned char last[block_size] = {0};
+    memcpy(last, bytes + i, length - i);
+    if (!is_two_byte_block(last, lead_end, owed, units)) return -1;
+    units -= block_size - (length - i);
+  }
+  return owed == 0 ? static_cast<long>(units) : -1;
+#else
+  return count_two_byte_units_bytewise(bytes, length, lead_end);
+#endif
+}
 
 // The test for length bytes followed by their terminator: sixteen at a time
 // with SSE2 (the x86-64 baseline), the last few in a zero-filled copy, whose

@@ -1,5 +1,6 @@
 #include "text_codecs.h"
 
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,63 +9,31 @@
 #include "ascii_scan.h"
 #include "local_code_page.h"
 #include "plain_bmp_utf8.h"
+#include "utf16_unit.h"
+#include "utf8_bytes.h"
 
 namespace {
 
-constexpr unsigned one_byte_limit = 0x80;
-constexpr unsigned two_byte_limit = 0x800;
-constexpr unsigned three_byte_lead_bits = 0xE0;
-constexpr unsigned two_byte_lead_bits = 0xC0;
-constexpr unsigned three_byte_lead_payload = 0x0F;
-constexpr unsigned two_byte_lead_payload = 0x3F;
-constexpr unsigned continuation_bits = 0x80;
-constexpr unsigned continuation_mask = 0xC0;
-constexpr unsigned smallest_two_byte_lead = 0xC2;
-constexpr unsigned continuation_payload = 0x3F;
-constexpr unsigned continuation_shift = 6;
-constexpr unsigned three_byte_lead_shift = 12;
+using namespace utf8;
+using ascii_scan::ascii_limit;
 // What a lead byte whose sequence the terminator cuts short decodes to.
-constexpr utf16_unit replacement_character = 0xFFFD;
+using utf16::replacement_character;
+// By the decoder's stepping rule every byte from 80 up that is no
+// three-byte lead takes two bytes, and all six of its low bits count.
+constexpr unsigned stepped_two_byte_payload = 0x3F;
 
 // The bytes a lead byte claims, by the decoder's stepping rule.
 inline size_t sequence_length(unsigned lead) {
-  if (lead < one_byte_limit) return 1;
+  if (lead < ascii_limit) return 1;
   return (lead & three_byte_lead_bits) == three_byte_lead_bits ? 3 : 2;
 }
 
-inline bool is_continuation(unsigned byte) {
-  return (byte & continuation_mask) == continuation_bits;
-}
-
-// Whether byte leads a sequence (C0 up), whatever its length.
-inline bool is_lead(unsigned byte) { return (byte & continuation_mask) == continuation_mask; }
-
-// Modified UTF-8 of units below limit only, each a byte below 0x80 or a
-// well-formed two-byte sequence; the number of units, or -1 for other text.
-// Every byte is judged on its own and its neighbours, without a branch that
-// depends on the text, so that mixed text costs no mispredictions and the
-// compiler can vectorise: a continuation exactly where a lead precedes it,
-// and each lead a two-byte one of a unit below limit.
-long count_two_byte_units_below(const unsigned char* bytes, size_t length, unsigned limit) {
-  if (length == 0) return 0;
-  const auto bad_lead = [bytes, limit](size_t i) {
-    const unsigned lead = bytes[i];
-    const unsigned unit = ((lead & two_byte_lead_payload) << continuation_shift) |
-                          (bytes[i + 1] & continuation_payload);
-    return is_lead(lead) &&
-           (lead < smallest_two_byte_lead || lead >= three_byte_lead_bits || unit >= limit);
-  };
-  bool bad = is_continuation(bytes[0]) || bad_lead(0);
-  size_t continuations = 0;
-  for (size_t i = 1; i < length; ++i) {
-    const bool continuation = is_continuation(bytes[i]);
-    bad |= continuation != is_lead(bytes[i - 1]);
-    bad |= bad_lead(i);
-    continuations += continuation;
-  }
-  // The terminator is no continuation.
-  bad |= is_lead(bytes[length - 1]);
-  return bad ? -1 : static_cast<long>(length - continuations);
+// Whether text, measured in the same pass that found its length, reads the
+// same in modified UTF-8 and in the local code page.
+bool copies_as_it_is(const local_code_page_shortcuts& page, const unsigned char* bytes,
+                     const ascii_scan::measured_text& text) {
+  if (text.ascii) return page.is_utf8 || page.keeps_ascii;
+  return page.is_utf8 && plain_bmp_utf8::is_plain(bytes, text.length);
 }
 
 // The buffer utf8_to_local allocates for count bytes of local text, its
@@ -86,34 +55,35 @@ char* local_buffer(size_t count, char** out) {
 // utf8_to_local without UTF-16 where the shortcuts allow: 1 with *out set,
 // -1 after the message, 0 to take the path through UTF-16.
 int utf8_to_local_directly(const local_code_page_shortcuts& page, const unsigned char* bytes,
-                           size_t length, char** out) {
-  if ((page.is_utf8 && plain_bmp_utf8::is_plain(bytes, length)) ||
-      (page.keeps_ascii && ascii_scan::is_ascii(bytes, length))) {
+                           const ascii_scan::measured_text& text, char** out) {
+  const size_t length = text.length;
+  if (copies_as_it_is(page, bytes, text)) {
     char* const local = local_buffer(length + 1, out);
     if (local == nullptr) return -1;
     memcpy(local, bytes, length);
     return 1;
   }
   if (page.single_byte_from_utf16 == nullptr) return 0;
-  const long units = count_two_byte_units_below(bytes, length, page.single_byte_direct_limit);
+  // Leads whose every unit lies below the limit; the first lead that could
+  // reach it is left to the path through UTF-16.
+  const unsigned limit = page.single_byte_direct_limit;
+  const unsigned lead_end =
+      limit >= two_byte_limit ? three_byte_lead_bits
+                              : two_byte_lead_bits + (limit >> continuation_shift);
+  const long units = plain_bmp_utf8::count_two_byte_units(bytes, length, lead_end);
   if (units < 0) return 0;
   char* const local = local_buffer(static_cast<size_t>(units) + 1, out);
   if (local == nullptr) return -1;
-  // A byte for every byte of the text, each written over by the next unless
-  // it starts a unit: no branch on the text, as above. The last may land on
-  // the terminator, which is written again after.
-  unsigned char* const next = reinterpret_cast<unsigned char*>(local);
-  size_t written = 0;
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned byte = bytes[i];
-    const unsigned unit = byte < one_byte_limit
-                              ? byte
-                              : ((byte & two_byte_lead_payload) << continuation_shift) |
-                                    (bytes[i + 1] & continuation_payload);
-    next[written] = page.single_byte_from_utf16[unit];
-    written += !is_continuation(byte);
+  unsigned char* next = reinterpret_cast<unsigned char*>(local);
+  for (size_t i = 0; i < length;) {
+    unsigned unit = bytes[i++];
+    if (unit >= ascii_limit) {
+      unit = ((unit & two_byte_lead_payload) << continuation_shift) |
+             (bytes[i++] & continuation_payload);
+    }
+    *next++ = page.single_byte_from_utf16[unit];
   }
-  next[written] = 0;
+  *next = 0;
   return 1;
 }
 
@@ -121,11 +91,10 @@ int utf8_to_local_directly(const local_code_page_shortcuts& page, const unsigned
 // with *out set (null when out of memory, as the encoder's output would be),
 // false to take the path through UTF-16.
 bool local_to_utf8_directly(const local_code_page_shortcuts& page, const unsigned char* bytes,
-                            size_t length, char** out) {
-  if ((page.is_utf8 && plain_bmp_utf8::is_plain(bytes, length)) ||
-      (page.keeps_ascii && ascii_scan::is_ascii(bytes, length))) {
-    *out = static_cast<char*>(malloc(length + 1));
-    if (*out != nullptr) memcpy(*out, bytes, length + 1);
+                            const ascii_scan::measured_text& text, char** out) {
+  if (copies_as_it_is(page, bytes, text)) {
+    *out = static_cast<char*>(malloc(text.length + 1));
+    if (*out != nullptr) memcpy(*out, bytes, text.length + 1);
     return true;
   }
   return false;
@@ -141,6 +110,8 @@ utf16_unit* single_byte_to_utf16(const utf16_unit* table, const unsigned char* b
   units[length] = 0;
   return units;
 }
+
+
 
 }  // namespace
 
@@ -159,7 +130,7 @@ utf16_unit* utf8_to_utf16(const char* text) {
     ascii_scan::runs<unsigned char> counting_words;
     for (size_t i = 0; i < length;) {
       const unsigned lead = bytes[i];
-      if (lead < one_byte_limit) {
+      if (lead < ascii_limit) {
         const size_t run = counting_words.at(bytes, i, length);
         const size_t step = run > 0 ? run : 1;
         count += step;
@@ -180,7 +151,7 @@ utf16_unit* utf8_to_utf16(const char* text) {
   ascii_scan::runs<unsigned char> decoding_words;
   for (size_t i = 0; i < length;) {
     const unsigned lead = bytes[i];
-    if (lead < one_byte_limit) {
+    if (lead < ascii_limit) {
       const size_t run = decoding_words.copy_at(bytes, i, length, out);
       if (run == 0) {
         *out++ = static_cast<utf16_unit>(lead);
@@ -202,7 +173,7 @@ utf16_unit* utf8_to_utf16(const char* text) {
                                   ((bytes[i + 1] & continuation_payload) << continuation_shift) |
                                   (bytes[i + 2] & continuation_payload));
     } else {
-      *out++ = static_cast<utf16_unit>(((lead & two_byte_lead_payload) << continuation_shift) |
+      *out++ = static_cast<utf16_unit>(((lead & stepped_two_byte_payload) << continuation_shift) |
                                        (bytes[i + 1] & continuation_payload));
     }
     i += step;
@@ -226,7 +197,7 @@ char* utf16_to_utf8(const utf16_unit* text) {
   if (!measured.ascii) {
     for (size_t i = 0; i < length; ++i) {
       const unsigned unit = units[i];
-      count += (unit >= one_byte_limit) + (unit >= two_byte_limit);
+      count += (unit >= ascii_limit) + (unit >= two_byte_limit);
     }
   }
 
@@ -241,7 +212,7 @@ char* utf16_to_utf8(const utf16_unit* text) {
   } else {
     for (size_t i = 0; i < length; ++i) {
       const unsigned unit = units[i];
-      if (unit < one_byte_limit) {
+      if (unit < ascii_limit) {
         *out++ = static_cast<unsigned char>(unit);
       } else if (unit < two_byte_limit) {
         *out++ = static_cast<unsigned char>(two_byte_lead_bits | (unit >> continuation_shift));
@@ -263,11 +234,17 @@ int local_to_utf8(const char* text, char** out) {
 }
 
 int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char** out) {
-  const int length = local_text_length(text);
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
+  if (bytes != nullptr) {
+    const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
+    if (measured.length > 0 && measured.length <= static_cast<size_t>(INT_MAX) &&
+        local_to_utf8_directly(page, bytes, measured, out)) {
+      return 0;
+    }
+  }
+  const int length = local_text_length(text);
   utf16_unit* units = nullptr;
   if (length > 0) {
-    if (local_to_utf8_directly(page, bytes, static_cast<size_t>(length), out)) return 0;
     // The same buffer as below, where the count is one unit a byte.
     if (page.single_byte_to_utf16 != nullptr) {
       units = single_byte_to_utf16(page.single_byte_to_utf16, bytes, static_cast<size_t>(length));
@@ -296,9 +273,9 @@ int utf8_to_local(const char* text, char** out) {
 }
 
 int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char** out) {
-  const char* const java_text = text != nullptr ? text : "";
-  const int direct = utf8_to_local_directly(page, reinterpret_cast<const unsigned char*>(java_text),
-                                            strlen(java_text), out);
+  const unsigned char* const java_text =
+      reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
+  const int direct = utf8_to_local_directly(page, java_text, ascii_scan::measure(java_text), out);
   if (direct != 0) return direct > 0 ? 0 : -1;
   utf16_unit* const units = utf8_to_utf16(text);
   if (units == nullptr) {

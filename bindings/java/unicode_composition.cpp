@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "utf16_unit.h"
+
 namespace code_page {
 
 namespace {
@@ -22,10 +24,8 @@ struct best_fit_base {
 
 #include "canonical_compositions.inc"
 
-constexpr unsigned bmp_size = 0x10000;
-
 constexpr unsigned smallest_composing_second() {
-  unsigned smallest = bmp_size;
+  unsigned smallest = utf16::bmp_size;
   for (const canonical_composition& entry : canonical_compositions) {
     if (entry.second < smallest) smallest = entry.second;
   }

@@ -1,30 +1,16 @@
 // UTF-8 code sets, converted without iconv.
 
 #include "local_code_page_posix.h"
+#include "utf8_bytes.h"
 
 namespace code_page {
 
+using namespace utf8;
+
 namespace {
 
-constexpr unsigned continuation_bits = 0x80;
-constexpr unsigned continuation_mask = 0xC0;
-constexpr unsigned continuation_payload = 0x3F;
-constexpr unsigned continuation_shift = 6;
-constexpr unsigned two_byte_limit = 0x800;
-constexpr unsigned two_byte_lead_bits = 0xC0;
-constexpr unsigned three_byte_lead_bits = 0xE0;
-constexpr unsigned four_byte_lead_bits = 0xF0;
-constexpr unsigned smallest_two_byte_lead = 0xC2;
-constexpr unsigned largest_two_byte_lead = 0xDF;
-constexpr unsigned largest_four_byte_lead = 0xF4;
-constexpr unsigned two_byte_lead_payload = 0x1F;
-constexpr unsigned three_byte_lead_payload = 0x0F;
-constexpr unsigned four_byte_lead_payload = 0x07;
-constexpr unsigned largest_continuation = 0xBF;
-constexpr unsigned three_byte_overlong_lead = 0xE0;
-constexpr unsigned three_byte_overlong_limit = 0xA0;
-constexpr unsigned surrogate_lead = 0xED;
-constexpr unsigned surrogate_second_limit = 0x9F;
+// After F0 a second byte below 90 is overlong; after F4 one from 90 up is
+// past U+10FFFF.
 constexpr unsigned four_byte_overlong_lead = 0xF0;
 constexpr unsigned four_byte_overlong_limit = 0x90;
 constexpr unsigned largest_second_after_f4 = 0x8F;
@@ -56,8 +42,8 @@ int decode_utf8(const unsigned char* text, int length, Sink& sink) {
     } else if (lead >= three_byte_lead_bits && lead < four_byte_lead_bits) {
       trailing = 2;
       code_point = lead & three_byte_lead_payload;
-      if (lead == three_byte_overlong_lead) second_low = three_byte_overlong_limit;
-      if (lead == surrogate_lead) second_high = surrogate_second_limit;
+      if (lead == three_byte_overlong_lead) second_low = second_after_e0_floor;
+      if (lead == surrogate_lead) second_high = second_after_ed_limit - 1;
     } else if (lead >= four_byte_lead_bits && lead <= largest_four_byte_lead) {
       trailing = 3;
       code_point = lead & four_byte_lead_payload;

@@ -235,12 +235,16 @@ void check_direct_paths(const char* text) {
 
 constexpr size_t plain_test_alignments = 16;
 constexpr size_t plain_test_short_pieces = 48;
+// No leads at all, Latin-1's, those below the first composing mark, and
+// every two-byte lead.
+const unsigned two_byte_lead_ends[] = {0xC2, 0xC4, 0xCC, 0xE0};
 
 // The test for text the converters copy, on pieces from every alignment:
 // each whole rest of the text, and every shorter piece, so that every cut
 // through a sequence lands at a block's end and in the last few bytes. The
 // block test must agree with the bytewise one, and both with the
-// definition: well-formed UTF-8 without four-byte sequences.
+// definition: well-formed UTF-8 without four-byte sequences. The same pieces
+// hold the block count of two-byte text to the bytewise one.
 void check_plain_bmp_utf8(const std::string& text) {
   for (size_t start = 0; start < plain_test_alignments && start <= text.size(); ++start) {
     for (size_t end = start; end <= text.size(); ++end) {
@@ -257,6 +261,12 @@ void check_plain_bmp_utf8(const std::string& text) {
       for (size_t i = 0; i < length; ++i) four_byte = four_byte || bytes[i] >= 0xF0;
       if (plain != (is_utf8(bytes) && !four_byte)) {
         violated("the test for plain UTF-8 differs from well-formed UTF-8 of the BMP");
+      }
+      for (const unsigned lead_end : two_byte_lead_ends) {
+        if (plain_bmp_utf8::count_two_byte_units(bytes, length, lead_end) !=
+            plain_bmp_utf8::count_two_byte_units_bytewise(bytes, length, lead_end)) {
+          violated("the block count of two-byte text differs from the bytewise one");
+        }
       }
     }
   }
