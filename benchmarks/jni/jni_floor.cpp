@@ -1,5 +1,6 @@
 // The floor each bridge path is measured against: natives and trampolines
-// that make only the JNI calls the bridge must make anyway, and nothing else.
+// that make only the JNI calls and the client call the bridge must make
+// anyway, and nothing else.
 
 #include <jni.h>
 
@@ -9,11 +10,6 @@
 #include "vx_client.h"
 
 namespace {
-
-// What roundTrip answers with in place of its argument's own bytes; a
-// negative length means it echoes. Set between rounds, never during one.
-char scripted_result[vx_result_buffer_size];
-int scripted_length = -1;
 
 // Set by bindCallbacks before any floor trampoline is registered; the
 // delivery threads start after that, so they see the values.
@@ -49,29 +45,18 @@ extern "C" {
 
 JNIEXPORT jint JNICALL Java_vaxo_bench_Floor_f(JNIEnv*, jclass, jint value) { return value; }
 
+// The client answers with whatever it was scripted to, or echoes: the same
+// stand-in, the same call as the bridge's eval, without the conversions.
 JNIEXPORT jstring JNICALL Java_vaxo_bench_Floor_roundTrip(JNIEnv* env, jclass, jstring text) {
   const char* bytes = env->GetStringUTFChars(text, nullptr);
   if (bytes == nullptr) {
     return nullptr;
   }
-  jstring result = env->NewStringUTF(scripted_length >= 0 ? scripted_result : bytes);
+  char result[vx_result_buffer_size];
+  vx_eval(bytes, result);
+  jstring answer = env->NewStringUTF(result);
   env->ReleaseStringUTFChars(text, bytes);
-  return result;
-}
-
-JNIEXPORT jboolean JNICALL Java_vaxo_bench_Floor_scriptResult(JNIEnv* env, jclass, jbyteArray bytes) {
-  if (bytes == nullptr) {
-    scripted_length = -1;
-    return JNI_TRUE;
-  }
-  jsize length = env->GetArrayLength(bytes);
-  if (length >= vx_result_buffer_size) {
-    return JNI_FALSE;
-  }
-  env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(scripted_result));
-  scripted_result[length] = '\0';
-  scripted_length = length;
-  return JNI_TRUE;
+  return answer;
 }
 
 JNIEXPORT jboolean JNICALL Java_vaxo_bench_Floor_bindCallbacks(JNIEnv* env, jclass, jclass api) {

@@ -1,6 +1,6 @@
 package vaxo.bench;
 
-/** JNI natives and trampolines that make only the calls the bridge must make anyway. */
+/** JNI natives and trampolines that make only the JNI and client calls the bridge must make anyway. */
 final class Floor {
     static {
         System.loadLibrary("64".equals(System.getProperty("sun.arch.data.model")) ? "vx_bench_jni64" : "vx_bench_jni");
@@ -12,11 +12,8 @@ final class Floor {
     /** The empty native: returns its argument. */
     static native int f(int value);
 
-    /** GetStringUTFChars, NewStringUTF of those bytes (or of the scripted ones), ReleaseStringUTFChars. */
+    /** GetStringUTFChars, the client's vx_eval of those bytes, NewStringUTF of its result, ReleaseStringUTFChars. */
     static native String roundTrip(String text);
-
-    /** Modified UTF-8 that roundTrip answers with from now on; null to echo again. */
-    static native boolean scriptResult(byte[] bytes);
 
     /** Looks up the static callback methods of api that the floor trampolines call. */
     static native boolean bindCallbacks(Class<?> api);

@@ -4,7 +4,6 @@ import java.io.FileWriter;
 import java.io.IOException;
 import java.io.PrintWriter;
 import java.nio.charset.Charset;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Paths;
 import java.util.ArrayList;
@@ -129,9 +128,9 @@ public final class JavaBenchmarks {
 
     private void eval(EvalCase c) {
         if (c.result != null) {
-            // The scripted results are ASCII, the same bytes in every form.
-            if (!Client.scriptEvalResult(c.result.getBytes(LOCAL))
-                    || !Floor.scriptResult(c.result.getBytes(StandardCharsets.UTF_8))) {
+            // The scripted results are ASCII, the same bytes in every form,
+            // so the floor, which passes modified UTF-8, gets them too.
+            if (!Client.scriptEvalResult(c.result.getBytes(LOCAL))) {
                 throw new IllegalStateException("cannot script the result of " + c.name);
             }
         }
@@ -147,7 +146,6 @@ public final class JavaBenchmarks {
         }
         harness.run(CALLS);
         Client.reset();
-        Floor.scriptResult(null);
     }
 
     private static void check(EvalCase c, String subject, String actual, String expected) {
