@@ -28,36 +28,33 @@ constexpr unsigned two_byte_lead_count = three_byte_lead_bits - smallest_two_byt
 constexpr unsigned three_byte_lead_count = four_byte_lead_bits - three_byte_lead_bits;
 constexpr unsigned surrogate_count = utf16::surrogate_end - utf16::high_surrogate_first;
 
-// One byte at a time, each run of non-ASCII checked without leaving it; the
-// way for targets without SSE2, and the reference the fuzz target holds the
-// block test to.
+// One sequence at a time: the way for targets without SSE2, and the
+// reference the fuzz target holds the block test to. A pointer, not an
+// index, so that a 32-bit target keeps all it needs in registers.
 inline bool is_plain_bytewise(const unsigned char* bytes, size_t length) {
-  size_t i = 0;
-  while (i < length) {
-    if (bytes[i] < ascii_limit) {
-      ++i;
+  const unsigned char* next = bytes;
+  const unsigned char* const end = bytes + length;
+  while (next < end) {
+    const unsigned lead = *next;
+    if (lead < ascii_limit) {
+      ++next;
       continue;
     }
-    // The terminator is ASCII and no continuation, so no read in here goes
-    // past it.
-    for (unsigned lead = bytes[i]; lead >= ascii_limit; lead = bytes[i]) {
-      const unsigned second = bytes[i + 1];
-      if ((second & continuation_mask) != continuation_bits) return false;
-      if (lead - smallest_two_byte_lead < two_byte_lead_count) {
-        i += 2;
-        continue;
-      }
-      const unsigned third = bytes[i + 2];
-      const unsigned unit = ((lead & three_byte_lead_payload) << three_byte_lead_shift) |
-                            ((second & continuation_payload) << continuation_shift);
-      // The lead test also refuses C0, C1 and F0 up; below 0x800 is overlong.
-      if (lead - three_byte_lead_bits >= three_byte_lead_count ||
-          (third & continuation_mask) != continuation_bits || unit < two_byte_limit ||
-          unit - utf16::high_surrogate_first < surrogate_count) {
-        return false;
-      }
-      i += 3;
+    // The terminator is no continuation, so no read in here goes past it.
+    const unsigned second = next[1];
+    if (!is_continuation(second)) return false;
+    if (lead - smallest_two_byte_lead < two_byte_lead_count) {
+      next += 2;
+      continue;
     }
+    const unsigned unit = ((lead & three_byte_lead_payload) << three_byte_lead_shift) |
+                          ((second & continuation_payload) << continuation_shift);
+    // The lead test also refuses C0, C1 and F0 up; below 0x800 is overlong.
+    if (lead - three_byte_lead_bits >= three_byte_lead_count || !is_continuation(next[2]) ||
+        unit < two_byte_limit || unit - utf16::high_surrogate_first < surrogate_count) {
+      return false;
+    }
+    next += 3;
   }
   return true;
 }
