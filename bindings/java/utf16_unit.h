@@ -17,11 +17,13 @@ namespace utf16 {
 constexpr unsigned bmp_size = 0x10000;
 constexpr unsigned first_supplementary = bmp_size;
 constexpr utf16_unit replacement_character = 0xFFFD;
-constexpr unsigned high_surrogate_first = 0xD800;
-constexpr unsigned low_surrogate_first = 0xDC00;
-constexpr unsigned surrogate_end = 0xE000;
+// A pair carries ten bits in each half: 1024 high surrogates from D800,
+// then 1024 low ones.
 constexpr unsigned surrogate_payload_bits = 10;
-constexpr unsigned surrogate_payload_mask = 0x3FF;
+constexpr unsigned surrogate_payload_mask = (1u << surrogate_payload_bits) - 1;
+constexpr unsigned high_surrogate_first = 0xD800;
+constexpr unsigned low_surrogate_first = high_surrogate_first + (1u << surrogate_payload_bits);
+constexpr unsigned surrogate_end = low_surrogate_first + (1u << surrogate_payload_bits);
 
 inline bool is_high_surrogate(unsigned unit) {
   return unit >= high_surrogate_first && unit < low_surrogate_first;

@@ -6,11 +6,12 @@
 
 namespace utf8 {
 
+// A continuation is 10xxxxxx: six bits of payload under a two-bit tag.
+constexpr unsigned continuation_shift = 6;
+constexpr unsigned continuation_payload = (1u << continuation_shift) - 1;
 constexpr unsigned continuation_bits = 0x80;
 constexpr unsigned continuation_mask = 0xC0;
-constexpr unsigned continuation_payload = 0x3F;
-constexpr unsigned continuation_shift = 6;
-constexpr unsigned largest_continuation = 0xBF;
+constexpr unsigned largest_continuation = continuation_bits | continuation_payload;
 constexpr unsigned two_byte_lead_bits = 0xC0;
 constexpr unsigned three_byte_lead_bits = 0xE0;
 constexpr unsigned four_byte_lead_bits = 0xF0;
