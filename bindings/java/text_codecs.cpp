@@ -124,8 +124,6 @@ utf16_unit* single_byte_to_utf16(const utf16_unit* table, const unsigned char* b
   return units;
 }
 
-
-
 }  // namespace
 
 // The length is found first so that neither pass looks past the terminator;
