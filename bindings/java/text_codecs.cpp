@@ -246,14 +246,18 @@ int local_to_utf8(const char* text, char** out) {
 
 int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char** out) {
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
+  // The length local_text_length gives, from the pass that also tests for
+  // ASCII; past an int's range the layer's own count decides.
+  int length = 0;
   if (bytes != nullptr) {
     const ascii_scan::measured_text measured = measure_text(bytes);
-    if (measured.length > 0 && measured.length <= static_cast<size_t>(INT_MAX) &&
-        local_to_utf8_directly(page, bytes, measured, out)) {
-      return 0;
+    if (measured.length > static_cast<size_t>(INT_MAX)) {
+      length = local_text_length(text);
+    } else {
+      length = static_cast<int>(measured.length);
+      if (length > 0 && local_to_utf8_directly(page, bytes, measured, out)) return 0;
     }
   }
-  const int length = local_text_length(text);
   utf16_unit* units = nullptr;
   if (length > 0) {
     // The same buffer as below, where the count is one unit a byte.
