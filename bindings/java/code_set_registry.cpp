@@ -23,7 +23,7 @@ std::atomic<const code_set*> known_code_sets{nullptr};
 std::atomic<const code_set*> latest_code_set{nullptr};
 // UTF-8 needs neither iconv nor tables, nor an allocation to be known.
 // Constant-initialised, so nothing runs at load.
-code_set utf8_code_set = {nullptr,   "UTF-8",   code_set_kind::utf8, true,     nullptr,
+code_set utf8_code_set = {nullptr,   "UTF-8",   code_set_kind::utf8, true,     nullptr, nullptr,
                           {nullptr}, {nullptr}, {nullptr},           {nullptr}};
 
 // UTF-8 under any of its spellings ("UTF-8", "utf8").
@@ -52,6 +52,7 @@ bool describe_code_set(code_set& entry) {
   entry.kind = code_set_kind::unconvertible;
   entry.ascii_compatible = false;
   entry.table = nullptr;
+  entry.cache = nullptr;
   const iconv_session to_utf16(iconv_utf16_name, entry.name);
   const iconv_session from_utf16(entry.name, iconv_utf16_name);
   if (!to_utf16.is_open() || !from_utf16.is_open()) return true;
@@ -66,6 +67,8 @@ bool describe_code_set(code_set& entry) {
     free(table);
     entry.kind = code_set_kind::multi_byte;
     entry.ascii_compatible = multi_byte_ascii_compatible(to_utf16.get(), from_utf16.get());
+    // Without it, every conversion takes the general path.
+    entry.cache = start_iconv_cache(calloc(1, sizeof(iconv_cache)));
   }
   return true;
 }
@@ -99,6 +102,7 @@ const code_set* register_code_set(const char* name) {
     found = find_code_set(first, name);
     if (found != nullptr) {
       free(const_cast<single_byte_table*>(entry->table));
+      free(entry->cache);
       free(entry);
       return found;
     }

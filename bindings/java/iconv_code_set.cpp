@@ -172,6 +172,241 @@ class iconv_encoder {
   long error_ = error_insufficient_buffer;
 };
 
+// A descriptor taken from a code set's spare on first use and given back at
+// the end; closed_descriptor when it cannot be opened.
+class lazy_descriptor {
+ public:
+  lazy_descriptor(spare_descriptor* spare, const char* to, const char* from)
+      : spare_(spare), to_(to), from_(from) {}
+  ~lazy_descriptor() {
+    if (cd_ != closed_descriptor && cd_ != nullptr) give_back_descriptor(spare_, cd_);
+  }
+  lazy_descriptor(const lazy_descriptor&) = delete;
+  lazy_descriptor& operator=(const lazy_descriptor&) = delete;
+  iconv_t get() {
+    if (cd_ == nullptr) cd_ = take_descriptor(spare_, to_, from_);
+    return cd_;
+  }
+
+ private:
+  spare_descriptor* spare_;
+  const char* to_;
+  const char* from_;
+  iconv_t cd_ = nullptr;
+};
+
+constexpr int reset_failed = -1;
+
+// Converts input without the reset, then resets: 0, or the errno of the
+// conversion, or reset_failed; at_once is what the conversion wrote,
+// with_reset that and what the reset added.
+int probe_once(iconv_t cd, const unsigned char* input, size_t input_bytes, unsigned char* output,
+               size_t output_bytes, size_t& at_once, size_t& with_reset) {
+  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(input));
+  char* out = reinterpret_cast<char*>(output);
+  size_t in_left = input_bytes;
+  size_t out_left = output_bytes;
+  int outcome = 0;
+  if (iconv(cd, &in, &in_left, &out, &out_left) == no_conversion) outcome = errno;
+  at_once = output_bytes - out_left;
+  if (outcome == 0 && iconv(cd, nullptr, nullptr, &out, &out_left) == no_conversion) {
+    outcome = reset_failed;
+  }
+  with_reset = output_bytes - out_left;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  return outcome;
+}
+
+// An encoded entry: whether the code set holds the unit (as the encoder's
+// holds() answers), and whether the unit stands alone: held, it converts to
+// the bytes kept here wherever it falls in text converted from the initial
+// state, and leaves that state; not held, iconv refuses it as invalid, so
+// best fit takes over. A unit that does not stand alone goes through iconv.
+constexpr uint32_t entry_probed = 1;
+constexpr uint32_t entry_held = 2;
+constexpr uint32_t entry_alone = 4;
+constexpr unsigned entry_length_shift = 3;
+constexpr uint32_t entry_length_mask = 3;
+constexpr unsigned entry_bytes_shift = 8;
+constexpr size_t longest_kept_bytes = 3;
+constexpr uint32_t entry_kept = entry_probed | entry_held | entry_alone;
+constexpr uint32_t entry_lacked = entry_probed | entry_alone;
+constexpr uint32_t entry_flag_mask = entry_kept;
+
+inline bool is_kept(uint32_t entry) { return (entry & entry_flag_mask) == entry_kept; }
+
+// A decoded entry: a byte or pair that is one unit wherever it falls in text
+// converted from the initial state and leaves that state; a byte that
+// starts a longer sequence; or anything else, left to iconv.
+constexpr uint32_t decoded_through_iconv = 1;
+constexpr uint32_t decoded_lead = 2;
+constexpr uint32_t decoded_unit = 3;
+constexpr uint32_t decoded_kind_mask = 3;
+constexpr unsigned decoded_unit_shift = 8;
+
+uint32_t probe_encoding(iconv_t cd, unsigned unit) {
+  unsigned char units[2 * sizeof(utf16_unit)];
+  write_unit(units, unit);
+  write_unit(units + sizeof(utf16_unit), unit);
+  unsigned char once[iconv_probe_bytes];
+  size_t at_once = 0;
+  size_t with_reset = 0;
+  const int outcome = probe_once(cd, units, sizeof(utf16_unit), once, sizeof once, at_once, with_reset);
+  if (outcome != 0) return outcome == EILSEQ ? entry_lacked : entry_probed;
+  if (with_reset != at_once || at_once > longest_kept_bytes) return entry_probed | entry_held;
+  // Twice in a row gives the same bytes twice only if nothing carried over.
+  unsigned char twice[2 * iconv_probe_bytes];
+  size_t twice_at_once = 0;
+  size_t twice_with_reset = 0;
+  if (probe_once(cd, units, sizeof units, twice, sizeof twice, twice_at_once, twice_with_reset) != 0 ||
+      twice_with_reset != twice_at_once || twice_at_once != 2 * at_once ||
+      memcmp(twice, once, at_once) != 0 || memcmp(twice + at_once, once, at_once) != 0) {
+    return entry_probed | entry_held;
+  }
+  uint32_t entry = entry_kept | static_cast<uint32_t>(at_once) << entry_length_shift;
+  for (size_t i = 0; i < at_once; ++i) {
+    entry |= static_cast<uint32_t>(once[i]) << (entry_bytes_shift + i * bits_per_byte);
+  }
+  return entry;
+}
+
+uint32_t probe_decoding(iconv_t cd, const unsigned char* bytes, size_t length) {
+  unsigned char twice_bytes[4];
+  memcpy(twice_bytes, bytes, length);
+  memcpy(twice_bytes + length, bytes, length);
+  unsigned char once[iconv_probe_bytes];
+  size_t at_once = 0;
+  size_t with_reset = 0;
+  const int outcome = probe_once(cd, bytes, length, once, sizeof once, at_once, with_reset);
+  if (outcome != 0) return outcome == EINVAL && length == 1 ? decoded_lead : decoded_through_iconv;
+  if (with_reset != sizeof(utf16_unit) || at_once != with_reset) return decoded_through_iconv;
+  const unsigned unit = read_unit(once);
+  if (is_surrogate(unit)) return decoded_through_iconv;
+  unsigned char twice[2 * iconv_probe_bytes];
+  size_t twice_at_once = 0;
+  size_t twice_with_reset = 0;
+  if (probe_once(cd, twice_bytes, 2 * length, twice, sizeof twice, twice_at_once,
+                 twice_with_reset) != 0 ||
+      twice_with_reset != 2 * sizeof(utf16_unit) || twice_at_once != twice_with_reset ||
+      read_unit(twice) != unit || read_unit(twice + sizeof(utf16_unit)) != unit) {
+    return decoded_through_iconv;
+  }
+  return decoded_unit | static_cast<uint32_t>(unit) << decoded_unit_shift;
+}
+
+// Probes what the cache lacks and keeps the entry; 0 when no probe can be
+// made. Out of line, so the loops that read the cache stay small.
+__attribute__((noinline)) uint32_t probe_encoded(probed_entry& slot, lazy_descriptor& probe,
+                                                 unsigned unit) {
+  const iconv_t cd = probe.get();
+  if (cd == closed_descriptor) return 0;
+  const uint32_t entry = probe_encoding(cd, unit);
+  slot.store(entry, std::memory_order_relaxed);
+  return entry;
+}
+
+__attribute__((noinline)) uint32_t probe_decoded(probed_entry& slot, lazy_descriptor& probe,
+                                                 const unsigned char* bytes, size_t length) {
+  const iconv_t cd = probe.get();
+  if (cd == closed_descriptor) return 0;
+  const uint32_t entry = probe_decoding(cd, bytes, length);
+  slot.store(entry, std::memory_order_relaxed);
+  return entry;
+}
+
+// The entry for unit, probed first if need be; 0 when no probe can be made.
+inline uint32_t encoded_entry(iconv_cache& cache, lazy_descriptor& probe, unsigned unit) {
+  const uint32_t entry = cache.encoded[unit].load(std::memory_order_relaxed);
+  return entry != 0 ? entry : probe_encoded(cache.encoded[unit], probe, unit);
+}
+
+inline uint32_t decoded_entry(probed_entry& slot, lazy_descriptor& probe,
+                              const unsigned char* bytes, size_t length) {
+  const uint32_t entry = slot.load(std::memory_order_relaxed);
+  return entry != 0 ? entry : probe_decoded(slot, probe, bytes, length);
+}
+
+template <typename Sink>
+bool put_kept(uint32_t entry, Sink& sink) {
+  const unsigned length = (entry >> entry_length_shift) & entry_length_mask;
+  for (unsigned i = 0; i < length; ++i) {
+    if (!sink.put((entry >> (entry_bytes_shift + i * bits_per_byte)) & 0xFFu)) return false;
+  }
+  return true;
+}
+
+// The entry of what the encoder writes for a character the code set lacks:
+// its best fit's, '?''s, or for a '?' the code set lacks itself, '?' as it
+// is; 0 when that is for iconv to write.
+uint32_t substitute_entry(iconv_cache& cache, lazy_descriptor& probe, unsigned character) {
+  for (unsigned base = best_fit(character); base != 0; base = best_fit(base)) {
+    const uint32_t entry = encoded_entry(cache, probe, base);
+    if (entry != entry_lacked) return is_kept(entry) ? entry : 0;
+  }
+  const uint32_t entry = encoded_entry(cache, probe, default_character);
+  if (entry != entry_lacked) return is_kept(entry) ? entry : 0;
+  return entry_kept | 1u << entry_length_shift | uint32_t{default_character} << entry_bytes_shift;
+}
+
+// Encodes text from its start by the cache as far as every character stands
+// alone, just as the encoder would: how many units it took, which leave the
+// code set in its initial state; -1 after fail() when the sink is full.
+template <typename Sink>
+int encode_by_cache(const code_set& entry, const char* code_set_name, const utf16_unit* text,
+                    int length, Sink& sink) {
+  iconv_cache& cache = *entry.cache;
+  lazy_descriptor probe(&entry.spare_probe, code_set_name, iconv_utf16_name);
+  int i = 0;
+  while (i < length) {
+    unsigned character = text[i];
+    if (is_surrogate(character)) break;
+    int next = i + 1;
+    while (next < length && text[next] >= composing_second_floor) {
+      const unsigned composite = compose(character, text[next]);
+      if (composite == 0) break;
+      const uint32_t held = encoded_entry(cache, probe, composite);
+      if (held == 0) return i;
+      if ((held & entry_held) == 0) break;
+      character = composite;
+      ++next;
+    }
+    uint32_t found = encoded_entry(cache, probe, character);
+    if (found == entry_lacked) found = substitute_entry(cache, probe, character);
+    if (!is_kept(found)) return i;
+    if (!put_kept(found, sink)) {
+      fail(error_insufficient_buffer);
+      return -1;
+    }
+    i = next;
+  }
+  return i;
+}
+
+// Decodes text from its start by the cache as far as each byte or pair
+// stands alone, just as iconv would: how many bytes it took, which leave the
+// code set in its initial state; -1 after fail() when the sink is full.
+template <typename Sink>
+int decode_by_cache(iconv_cache& cache, lazy_descriptor& probe, const unsigned char* text,
+                    int length, Sink& sink) {
+  int i = 0;
+  while (i < length) {
+    uint32_t found = decoded_entry(cache.decoded_byte[text[i]], probe, text + i, 1);
+    int step = 1;
+    if ((found & decoded_kind_mask) == decoded_lead && i + 1 < length) {
+      found = decoded_entry(cache.decoded_pair[text[i] * byte_values + text[i + 1]], probe,
+                            text + i, 2);
+      step = 2;
+    }
+    if ((found & decoded_kind_mask) != decoded_unit) break;
+    if (!sink.put(found >> decoded_unit_shift)) {
+      fail(error_insufficient_buffer);
+      return -1;
+    }
+    i += step;
+  }
+  return i;
+}
+
 }  // namespace
 
 // Converts one whole input with iconv; the number of output bytes, or
@@ -209,19 +444,27 @@ bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16) {
 
 // Any code set, through iconv: an invalid byte becomes U+FFFD and decoding
 // resumes at the next byte; an incomplete sequence at the end becomes one.
+// What the cache holds is converted without iconv, the rest from the first
+// byte it lacks on.
 template <typename Sink>
 int decode_with_iconv(const code_set* entry, const char* code_set_name, const unsigned char* text,
                       int length, Sink& sink) {
-  iconv_session session(iconv_utf16_name, code_set_name,
-                        entry != nullptr ? &entry->spare_decoder : nullptr);
-  if (!session.is_open()) return fail(error_no_unicode_translation);
-  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(text));
-  size_t in_left = static_cast<size_t>(length);
+  lazy_descriptor cd(entry != nullptr ? &entry->spare_decoder : nullptr, iconv_utf16_name,
+                     code_set_name);
+  int start = 0;
+  if (entry != nullptr && entry->cache != nullptr) {
+    start = decode_by_cache(*entry->cache, cd, text, length, sink);
+    if (start < 0) return 0;
+    if (start == length) return sink.count();
+  }
+  if (cd.get() == closed_descriptor) return fail(error_no_unicode_translation);
+  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(text + start));
+  size_t in_left = static_cast<size_t>(length - start);
   unsigned char chunk[iconv_decoding_chunk_bytes];
   while (in_left > 0) {
     char* out = reinterpret_cast<char*>(chunk);
     size_t out_left = sizeof chunk;
-    const size_t result = iconv(session.get(), &in, &in_left, &out, &out_left);
+    const size_t result = iconv(cd.get(), &in, &in_left, &out, &out_left);
     const int error = result == no_conversion ? errno : 0;
     if (!put_units(chunk, sizeof chunk - out_left, sink)) return fail(error_insufficient_buffer);
     if (error == 0 || error == E2BIG) continue;
@@ -236,21 +479,29 @@ int decode_with_iconv(const code_set* entry, const char* code_set_name, const un
   }
   char* out = reinterpret_cast<char*>(chunk);
   size_t out_left = sizeof chunk;
-  if (iconv(session.get(), nullptr, nullptr, &out, &out_left) == no_conversion) {
+  if (iconv(cd.get(), nullptr, nullptr, &out, &out_left) == no_conversion) {
     return fail(error_no_unicode_translation);
   }
   if (!put_units(chunk, sizeof chunk - out_left, sink)) return fail(error_insufficient_buffer);
   return sink.count();
 }
 
+// What the cache holds is converted without iconv, the rest from the first
+// character it lacks on.
 template <typename Sink>
 int encode_with_iconv(const code_set* entry, const char* code_set_name, const utf16_unit* text,
                       int length, Sink& sink) {
+  int start = 0;
+  if (entry != nullptr && entry->cache != nullptr) {
+    start = encode_by_cache(*entry, code_set_name, text, length, sink);
+    if (start < 0) return 0;
+    if (start == length) return sink.count();
+  }
   iconv_session session(code_set_name, iconv_utf16_name,
                         entry != nullptr ? &entry->spare_encoder : nullptr);
   if (!session.is_open()) return fail(error_no_unicode_translation);
   iconv_encoder<Sink> encoder(session.get(), entry, code_set_name, sink);
-  for (int i = 0; i < length; ++i) {
+  for (int i = start; i < length; ++i) {
     if (starts_pair(text, i, length)) {
       if (!encoder.add(text + i, 2)) return fail(encoder.error());
       ++i;

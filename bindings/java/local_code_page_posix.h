@@ -10,8 +10,10 @@
 #include <iconv.h>
 #include <limits.h>
 #include <stddef.h>
+#include <stdint.h>
 
 #include <atomic>
+#include <new>
 
 #include "ascii_scan.h"
 #include "local_code_page.h"
@@ -192,6 +194,25 @@ constexpr size_t longest_cached_code_set_name = 63;
 // or a descriptor in its initial state that whoever takes it owns.
 using spare_descriptor = std::atomic<iconv_t>;
 
+// What iconv does with each BMP unit, lone byte and pair of bytes of a
+// multi-byte code set, found by probing each once, when a conversion first
+// meets it (iconv_code_set.cpp has the format). Zero until probed; every
+// thread probing the same value finds the same entry, so entries are stored
+// and read without ordering or lock.
+using probed_entry = std::atomic<uint32_t>;
+struct iconv_cache {
+  probed_entry encoded[bmp_size];
+  probed_entry decoded_byte[byte_values];
+  probed_entry decoded_pair[byte_values * byte_values];
+};
+static_assert(probed_entry::is_always_lock_free, "the cache is read on every thread without locks");
+
+// The cache for a multi-byte code set, zero-filled (from calloc); never
+// freed once published.
+inline iconv_cache* start_iconv_cache(void* zeroed_memory) {
+  return zeroed_memory != nullptr ? new (zeroed_memory) iconv_cache : nullptr;
+}
+
 // One code set the process has met; published once, never freed, and
 // changed after only in what it keeps for speed.
 struct code_set {
@@ -200,6 +221,7 @@ struct code_set {
   code_set_kind kind;
   bool ascii_compatible;           // whole-ASCII text converts byte for unit both ways
   const single_byte_table* table;  // for single_byte only
+  iconv_cache* cache;              // for multi_byte, unless out of memory
   // Where nl_langinfo last gave this name: glibc never unloads the global
   // locale's data, so the same pointer is the same name.
   mutable std::atomic<const char*> seen_at;
