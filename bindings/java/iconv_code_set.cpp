@@ -18,6 +18,16 @@ constexpr size_t iconv_chunk_bytes = 512;
 constexpr size_t iconv_decoding_chunk_bytes = 16384;
 constexpr size_t iconv_staging_units = 128;
 
+// The spare a code set keeps in which, or null: only a code set that keeps
+// ASCII keeps spares, as glibc's reset leaves a module that writes or reads
+// a byte order mark past its first call.
+spare_descriptor* spare_of(const code_set* entry, spare_descriptor code_set::*which) {
+  // The spares are mutable members, which a pointer to member cannot say.
+  return entry != nullptr && entry->ascii_compatible
+             ? const_cast<spare_descriptor*>(&(entry->*which))
+             : nullptr;
+}
+
 template <typename Sink>
 bool put_units(const unsigned char* bytes, size_t byte_count, Sink& sink) {
   for (size_t i = 0; i + 1 < byte_count; i += sizeof(utf16_unit)) {
@@ -44,7 +54,7 @@ class iconv_encoder {
  public:
   iconv_encoder(iconv_t cd, const code_set* entry, const char* code_set_name, Sink& sink)
       : cd_(cd),
-        spare_probe_(entry != nullptr ? &entry->spare_probe : nullptr),
+        spare_probe_(spare_of(entry, &code_set::spare_probe)),
         code_set_name_(code_set_name),
         sink_(sink) {}
   ~iconv_encoder() {
@@ -218,10 +228,10 @@ int probe_once(iconv_t cd, const unsigned char* input, size_t input_bytes, unsig
 }
 
 // An encoded entry: whether the code set holds the unit (as the encoder's
-// holds() answers), and whether the unit stands alone: held, it converts to
-// the bytes kept here wherever it falls in text converted from the initial
-// state, and leaves that state; not held, iconv refuses it as invalid, so
-// best fit takes over. A unit that does not stand alone goes through iconv.
+// holds() answers), and whether the unit stands alone: held, alone and twice
+// in a row it converts at once to the bytes kept here, leaving nothing for
+// the reset; not held, iconv refuses it as invalid, so best fit takes over.
+// Text with a unit that does not stand alone goes through iconv.
 constexpr uint32_t entry_probed = 1;
 constexpr uint32_t entry_held = 2;
 constexpr uint32_t entry_alone = 4;
@@ -235,9 +245,9 @@ constexpr uint32_t entry_flag_mask = entry_kept;
 
 inline bool is_kept(uint32_t entry) { return (entry & entry_flag_mask) == entry_kept; }
 
-// A decoded entry: a byte or pair that is one unit wherever it falls in text
-// converted from the initial state and leaves that state; a byte that
-// starts a longer sequence; or anything else, left to iconv.
+// A decoded entry: a byte or pair that, alone and twice in a row, converts
+// at once to one unit each time; a byte that starts a longer sequence; or
+// anything else, for iconv.
 constexpr uint32_t decoded_through_iconv = 1;
 constexpr uint32_t decoded_lead = 2;
 constexpr uint32_t decoded_unit = 3;
@@ -349,13 +359,13 @@ uint32_t substitute_entry(iconv_cache& cache, lazy_descriptor& probe, unsigned c
 }
 
 // Encodes text from its start by the cache as far as every character stands
-// alone, just as the encoder would: how many units it took, which leave the
-// code set in its initial state; -1 after fail() when the sink is full.
+// alone, just as the encoder would: how many units it took; -1 after fail()
+// when the sink is full.
 template <typename Sink>
 int encode_by_cache(const code_set& entry, const char* code_set_name, const utf16_unit* text,
                     int length, Sink& sink) {
   iconv_cache& cache = *entry.cache;
-  lazy_descriptor probe(&entry.spare_probe, code_set_name, iconv_utf16_name);
+  lazy_descriptor probe(spare_of(&entry, &code_set::spare_probe), code_set_name, iconv_utf16_name);
   int i = 0;
   while (i < length) {
     unsigned character = text[i];
@@ -383,8 +393,8 @@ int encode_by_cache(const code_set& entry, const char* code_set_name, const utf1
 }
 
 // Decodes text from its start by the cache as far as each byte or pair
-// stands alone, just as iconv would: how many bytes it took, which leave the
-// code set in its initial state; -1 after fail() when the sink is full.
+// stands alone, just as iconv would: how many bytes it took; -1 after fail()
+// when the sink is full.
 template <typename Sink>
 int decode_by_cache(iconv_cache& cache, lazy_descriptor& probe, const unsigned char* text,
                     int length, Sink& sink) {
@@ -444,22 +454,30 @@ bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16) {
 
 // Any code set, through iconv: an invalid byte becomes U+FFFD and decoding
 // resumes at the next byte; an incomplete sequence at the end becomes one.
-// What the cache holds is converted without iconv, the rest from the first
-// byte it lacks on.
+// Whether the cache may serve: only for a code set that keeps ASCII, which
+// leaves out those with shift states or a byte order mark.
+inline bool has_cache(const code_set* entry) {
+  return entry != nullptr && entry->cache != nullptr && entry->ascii_compatible;
+}
+
+// Text that the cache holds throughout is converted without iconv; any
+// other text is converted wholly by iconv, as what follows a character may
+// depend on state that no probe of it alone shows.
 template <typename Sink>
 int decode_with_iconv(const code_set* entry, const char* code_set_name, const unsigned char* text,
                       int length, Sink& sink) {
-  lazy_descriptor cd(entry != nullptr ? &entry->spare_decoder : nullptr, iconv_utf16_name,
+  lazy_descriptor cd(spare_of(entry, &code_set::spare_decoder), iconv_utf16_name,
                      code_set_name);
-  int start = 0;
-  if (entry != nullptr && entry->cache != nullptr) {
-    start = decode_by_cache(*entry->cache, cd, text, length, sink);
-    if (start < 0) return 0;
-    if (start == length) return sink.count();
+  if (has_cache(entry)) {
+    const int start = sink.count();
+    const int done = decode_by_cache(*entry->cache, cd, text, length, sink);
+    if (done < 0) return 0;
+    if (done == length) return sink.count();
+    sink.rewind(start);
   }
   if (cd.get() == closed_descriptor) return fail(error_no_unicode_translation);
-  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(text + start));
-  size_t in_left = static_cast<size_t>(length - start);
+  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(text));
+  size_t in_left = static_cast<size_t>(length);
   unsigned char chunk[iconv_decoding_chunk_bytes];
   while (in_left > 0) {
     char* out = reinterpret_cast<char*>(chunk);
@@ -486,22 +504,21 @@ int decode_with_iconv(const code_set* entry, const char* code_set_name, const un
   return sink.count();
 }
 
-// What the cache holds is converted without iconv, the rest from the first
-// character it lacks on.
 template <typename Sink>
 int encode_with_iconv(const code_set* entry, const char* code_set_name, const utf16_unit* text,
                       int length, Sink& sink) {
-  int start = 0;
-  if (entry != nullptr && entry->cache != nullptr) {
-    start = encode_by_cache(*entry, code_set_name, text, length, sink);
-    if (start < 0) return 0;
-    if (start == length) return sink.count();
+  if (has_cache(entry)) {
+    const int start = sink.count();
+    const int done = encode_by_cache(*entry, code_set_name, text, length, sink);
+    if (done < 0) return 0;
+    if (done == length) return sink.count();
+    sink.rewind(start);
   }
   iconv_session session(code_set_name, iconv_utf16_name,
-                        entry != nullptr ? &entry->spare_encoder : nullptr);
+                        spare_of(entry, &code_set::spare_encoder));
   if (!session.is_open()) return fail(error_no_unicode_translation);
   iconv_encoder<Sink> encoder(session.get(), entry, code_set_name, sink);
-  for (int i = start; i < length; ++i) {
+  for (int i = 0; i < length; ++i) {
     if (starts_pair(text, i, length)) {
       if (!encoder.add(text + i, 2)) return fail(encoder.error());
       ++i;

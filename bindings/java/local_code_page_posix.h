@@ -65,6 +65,8 @@ class counting_sink {
     return true;
   }
   int count() const { return count_; }
+  // Takes back what was put since the count was earlier.
+  void rewind(int earlier) { count_ = earlier; }
   bool overflowed() const { return overflowed_; }
 
  private:
@@ -129,6 +131,9 @@ class writing_sink {
   // put overwrites it.
   void unput() { --next_; }
   int count() const { return static_cast<int>(next_ - buffer_); }
+  // Takes back what was put since the count was earlier; it stays in the
+  // buffer until overwritten.
+  void rewind(int earlier) { next_ = buffer_ + earlier; }
 
  private:
   Unit* buffer_;

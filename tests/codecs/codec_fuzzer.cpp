@@ -18,6 +18,7 @@
 
 #include "ascii_scan.h"
 #include "local_code_page.h"
+#include "local_code_page_posix.h"
 #include "plain_bmp_utf8.h"
 #include "text_codecs.h"
 
@@ -500,6 +501,98 @@ void check_layer_pieces(const fuzzed_locale& locale, const char* text) {
   }
 }
 
+// Code sets converted through iconv, with held-back characters, shift
+// states, a byte order mark and sequences of two units, whose cached
+// conversions must give what the general path gives.
+const char* const iconv_code_sets[] = {"EUC-JP",     "BIG5-HKSCS", "EUC-JISX0213", "ISO-2022-JP",
+                                       "SHIFT_JIS",  "GB18030",    "EUC-KR",       "IBM930",
+                                       "UTF-7",      "UTF-16",     "TSCII",        "ISO-2022-KR"};
+
+// Units that these code sets treat specially: combining marks and what they
+// follow, held-back letters, characters some lack, ASCII and surrogates.
+const unsigned iconv_units[] = {
+    0x0041, 0x0065, 0x003F, 0x002B, 0x001B, 0x000E, 0x00CA, 0x00EA, 0x00E9, 0x0300, 0x0301,
+    0x0304, 0x030C, 0x309A, 0x3099, 0x304B, 0x30AB, 0x31F7, 0x02E9, 0x02E5, 0x0B95, 0x0BCD,
+    0x0E01, 0x4E2D, 0x00A5, 0x203E, 0xFF5E, 0x2014, 0xD83D, 0xDE00, 0xFEFF, 0xFFFD};
+constexpr size_t iconv_unit_count = sizeof iconv_units / sizeof iconv_units[0];
+
+// UTF-16 picked by the input's bytes: mostly the units above, the rest any.
+std::basic_string<utf16_unit> generated_units(const uint8_t* data, size_t size) {
+  std::basic_string<utf16_unit> units;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] < 0xC0 || i + 2 >= size) {
+      units += static_cast<utf16_unit>(iconv_units[data[i] % iconv_unit_count]);
+    } else {
+      units += static_cast<utf16_unit>(data[i + 1] | data[i + 2] << 8);
+      i += 2;
+    }
+  }
+  return units;
+}
+
+// One conversion, counted and then written into a buffer of the count and
+// into one a value short: the results and errors, and what was written.
+template <typename Out>
+struct both_passes {
+  std::vector<long> results;
+  std::basic_string<Out> written;
+  bool operator!=(const both_passes& other) const {
+    return results != other.results || written != other.written;
+  }
+};
+
+template <typename Out, typename Unit, typename Convert>
+both_passes<Out> run_both_passes(const std::basic_string<Unit>& input, Convert convert) {
+  both_passes<Out> record;
+  const int length = static_cast<int>(input.size());
+  code_page::counting_sink<Out> counter;
+  const int count = code_page::counted(convert(input.data(), length, counter), counter);
+  record.results = {count, count == 0 ? local_code_page_last_error() : 0};
+  for (int capacity : {count, count - 1}) {
+    if (capacity <= 0) continue;
+    std::basic_string<Out> buffer(static_cast<size_t>(capacity), static_cast<Out>(0x5A));
+    code_page::writing_sink<Out> writer(&buffer[0], capacity);
+    const int written = convert(input.data(), length, writer);
+    record.results.push_back(written);
+    record.results.push_back(written == 0 ? local_code_page_last_error() : 0);
+    record.written += buffer;
+  }
+  return record;
+}
+
+// Each code set's conversions through its cache against the general path
+// by name, which keeps nothing.
+void check_iconv_cache(const std::basic_string<utf16_unit>& units, const std::string& bytes) {
+  for (const char* name : iconv_code_sets) {
+    const code_page::code_set* entry = code_page::lookup_code_set(name);
+    if (entry == nullptr || entry->kind != code_page::code_set_kind::multi_byte) continue;
+    const auto encode_cached = [&](const utf16_unit* text, int length, auto& sink) {
+      return code_page::encode_with_iconv(entry, name, text, length, sink);
+    };
+    const auto encode_plainly = [&](const utf16_unit* text, int length, auto& sink) {
+      return code_page::encode_with_iconv(name, text, length, sink);
+    };
+    if (!units.empty() && run_both_passes<char>(units, encode_cached) !=
+                              run_both_passes<char>(units, encode_plainly)) {
+      fprintf(stderr, "in %s\n", name);
+      violated("an iconv code set's cached encoding differs from the general path");
+    }
+    const std::basic_string<unsigned char> local(bytes.begin(), bytes.end());
+    const auto decode_cached = [&](const unsigned char* text, int length, auto& sink) {
+      return code_page::decode_with_iconv(entry, name, text, length, sink);
+    };
+    const auto decode_plainly = [&](const unsigned char* text, int length, auto& sink) {
+      return code_page::decode_with_iconv(name, text, length, sink);
+    };
+    if (!local.empty() &&
+        run_both_passes<utf16_unit>(local, decode_cached) !=
+            run_both_passes<utf16_unit>(local, decode_plainly)) {
+      fprintf(stderr, "in %s\n", name);
+      violated("an iconv code set's cached decoding differs from the general path");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -534,6 +627,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string generated = generated_java_text(data, size);
   check_plain_bmp_utf8(text);
   check_plain_bmp_utf8(generated);
+  check_iconv_cache(generated_units(data, size), std::string(reinterpret_cast<const char*>(data), size));
   for (const fuzzed_locale& locale : fuzzed_locales) {
     setlocale(LC_CTYPE, locale.name);
     check_local_code_page(locale, text);
