@@ -231,12 +231,14 @@ int probe_once(iconv_t cd, const unsigned char* input, size_t input_bytes, unsig
 // holds() answers), and whether the unit stands alone: held, alone and twice
 // in a row it converts at once to the bytes kept here, leaving nothing for
 // the reset; not held, iconv refuses it as invalid, so best fit takes over.
-// Text with a unit that does not stand alone goes through iconv.
+// Text with a unit that does not stand alone goes through iconv. Apart,
+// whether the unit composes with one before it.
 constexpr uint32_t entry_probed = 1;
 constexpr uint32_t entry_held = 2;
 constexpr uint32_t entry_alone = 4;
 constexpr unsigned entry_length_shift = 3;
 constexpr uint32_t entry_length_mask = 3;
+constexpr uint32_t entry_composes_second = 0x20;
 constexpr unsigned entry_bytes_shift = 8;
 constexpr size_t longest_kept_bytes = 3;
 constexpr uint32_t entry_kept = entry_probed | entry_held | entry_alone;
@@ -244,6 +246,7 @@ constexpr uint32_t entry_lacked = entry_probed | entry_alone;
 constexpr uint32_t entry_flag_mask = entry_kept;
 
 inline bool is_kept(uint32_t entry) { return (entry & entry_flag_mask) == entry_kept; }
+inline bool is_lacked(uint32_t entry) { return (entry & entry_flag_mask) == entry_lacked; }
 
 // A decoded entry: a byte or pair that, alone and twice in a row, converts
 // at once to one unit each time; a byte that starts a longer sequence; or
@@ -254,7 +257,7 @@ constexpr uint32_t decoded_unit = 3;
 constexpr uint32_t decoded_kind_mask = 3;
 constexpr unsigned decoded_unit_shift = 8;
 
-uint32_t probe_encoding(iconv_t cd, unsigned unit) {
+uint32_t probe_encoding_alone(iconv_t cd, unsigned unit) {
   unsigned char units[2 * sizeof(utf16_unit)];
   write_unit(units, unit);
   write_unit(units + sizeof(utf16_unit), unit);
@@ -278,6 +281,10 @@ uint32_t probe_encoding(iconv_t cd, unsigned unit) {
     entry |= static_cast<uint32_t>(once[i]) << (entry_bytes_shift + i * bits_per_byte);
   }
   return entry;
+}
+
+uint32_t probe_encoding(iconv_t cd, unsigned unit) {
+  return probe_encoding_alone(cd, unit) | (composes_as_second(unit) ? entry_composes_second : 0);
 }
 
 uint32_t probe_decoding(iconv_t cd, const unsigned char* bytes, size_t length) {
@@ -351,10 +358,10 @@ bool put_kept(uint32_t entry, Sink& sink) {
 uint32_t substitute_entry(iconv_cache& cache, lazy_descriptor& probe, unsigned character) {
   for (unsigned base = best_fit(character); base != 0; base = best_fit(base)) {
     const uint32_t entry = encoded_entry(cache, probe, base);
-    if (entry != entry_lacked) return is_kept(entry) ? entry : 0;
+    if (!is_lacked(entry)) return is_kept(entry) ? entry : 0;
   }
   const uint32_t entry = encoded_entry(cache, probe, default_character);
-  if (entry != entry_lacked) return is_kept(entry) ? entry : 0;
+  if (!is_lacked(entry)) return is_kept(entry) ? entry : 0;
   return entry_kept | 1u << entry_length_shift | uint32_t{default_character} << entry_bytes_shift;
 }
 
@@ -372,6 +379,10 @@ int encode_by_cache(const code_set& entry, const char* code_set_name, const utf1
     if (is_surrogate(character)) break;
     int next = i + 1;
     while (next < length && text[next] >= composing_second_floor) {
+      // Most units compose with nothing before them, which their entry says.
+      const uint32_t second = encoded_entry(cache, probe, text[next]);
+      if (second == 0) return i;
+      if ((second & entry_composes_second) == 0) break;
       const unsigned composite = compose(character, text[next]);
       if (composite == 0) break;
       const uint32_t held = encoded_entry(cache, probe, composite);
@@ -381,7 +392,7 @@ int encode_by_cache(const code_set& entry, const char* code_set_name, const utf1
       ++next;
     }
     uint32_t found = encoded_entry(cache, probe, character);
-    if (found == entry_lacked) found = substitute_entry(cache, probe, character);
+    if (is_lacked(found)) found = substitute_entry(cache, probe, character);
     if (!is_kept(found)) return i;
     if (!put_kept(found, sink)) {
       fail(error_insufficient_buffer);

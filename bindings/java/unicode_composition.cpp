@@ -66,6 +66,11 @@ bool may_compose_as_second(unsigned unit) {
 
 extern const unsigned composing_second_floor = smallest_composing_second();
 
+bool composes_as_second(unsigned unit) {
+  return std::any_of(std::begin(canonical_compositions), std::end(canonical_compositions),
+                     [unit](const canonical_composition& entry) { return entry.second == unit; });
+}
+
 unsigned compose(unsigned first, unsigned second) {
   if (!may_compose_as_second(second)) return 0;
   const canonical_composition* const end = std::end(canonical_compositions);

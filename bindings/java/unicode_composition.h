@@ -9,6 +9,10 @@ namespace code_page {
 // Below this no unit composes with the character before it.
 extern const unsigned composing_second_floor;
 
+// Whether unit is the second of any canonical composition; a search of the
+// whole table, for what is worked out once and kept.
+bool composes_as_second(unsigned unit);
+
 // The canonical composite of first followed by second, or 0.
 unsigned compose(unsigned first, unsigned second);
 
