@@ -1,5 +1,8 @@
 // Any other code set, through iconv, with composition and best fit decided
-// here since iconv does neither the way the Win32 calls do.
+// here since iconv does neither the way the Win32 calls do. What iconv does
+// with each character or byte sequence alone is probed once and kept, and
+// text made only of ones that convert the same wherever they fall is
+// converted from what was kept.
 
 #include <string.h>
 

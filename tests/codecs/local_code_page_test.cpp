@@ -529,31 +529,52 @@ INSTANTIATE_TEST_SUITE_P(local_code_page, held_back_character,
                          });
 
 // Run alone (its own ctest entry) so the code set is new to the process and
-// the threads race to register it.
-TEST(concurrent_first_use, threads_agree_on_a_code_set) {
+// the threads race to register it, and for an iconv code set to fill what it
+// keeps of each character and byte sequence.
+struct first_use_case {
+  const char* locale;
+  const char* java;
+  const char* local;
+  const char* back;  // local_to_utf8 of local
+};
+
+void PrintTo(const first_use_case& c, std::ostream* os) { *os << c.locale; }
+
+const first_use_case first_use_cases[] = {
+    {cp1252_locale, "\xE2\x82\xAC\xC3\xA9" "e\xCC\x81", "\x80\xE9\xE9", "\xE2\x82\xAC\xC3\xA9\xC3\xA9"},
+    {euc_jp_locale, "a\xE4\xB8\xAD" "e\xCC\x81\xE3\x81\x8B\xE3\x82\x99\xE0\xB8\x81",
+     "a\xC3\xE6\x8F\xAB\xB1\xA4\xAC?", "a\xE4\xB8\xAD\xC3\xA9\xE3\x81\x8C?"},
+};
+
+class concurrent_first_use : public testing::TestWithParam<first_use_case> {};
+
+TEST_P(concurrent_first_use, threads_agree_on_a_code_set) {
   constexpr int thread_count = 8;
   constexpr int conversions_per_thread = 200;
-  const scoped_ctype_locale cp1252(cp1252_locale);
-  ASSERT_TRUE(cp1252.active()) << missing_locale_message(cp1252_locale);
+  const first_use_case& c = GetParam();
+  const scoped_ctype_locale locale(c.locale);
+  ASSERT_TRUE(locale.active()) << missing_locale_message(c.locale);
   std::vector<std::string> results(thread_count);
   std::vector<std::thread> threads;
   for (int t = 0; t < thread_count; ++t) {
-    threads.emplace_back([&results, t] {
-      for (int i = 0; i < conversions_per_thread; ++i) {
-        const std::string local = to_local("\xE2\x82\xAC\xC3\xA9" "e\xCC\x81");
-        if (local != "\x80\xE9\xE9") {
-          results[t] = local;
-          break;
-        }
-        results[t] = local;
+    threads.emplace_back([&results, &c, t] {
+      for (int i = 0; i < conversions_per_thread && results[t].empty(); ++i) {
+        const std::string to = to_local(c.java);
+        const std::string from = to_java(c.local);
+        if (to != c.local || from != c.back) results[t] = hex_bytes(to) + " / " + hex_bytes(from);
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < thread_count; ++t) {
-    EXPECT_EQ(results[t], "\x80\xE9\xE9") << "thread " << t << " got " << hex_bytes(results[t]);
+    EXPECT_EQ(results[t], "") << "thread " << t;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(local_code_page, concurrent_first_use, testing::ValuesIn(first_use_cases),
+                         [](const testing::TestParamInfo<first_use_case>& info) {
+                           return case_name(info.param.locale, "");
+                         });
 
 // A code set converted through iconv keeps a descriptor for the next
 // conversion; threads that convert at once must each have one of their own.
