@@ -73,9 +73,13 @@ int convert(const Unit* text, int length, Sink& sink) {
     case code_set_kind::utf8:
       return Direction::utf8(text, length, sink);
     case code_set_kind::single_byte:
-      // Nothing composes with ASCII, which such a table keeps as it is.
-      if (entry->ascii_compatible && ascii_scan::is_ascii(text, static_cast<size_t>(length))) {
-        return copy_ascii_as_far_as_it_fits(text, length, sink);
+      // Nothing composes with ASCII, which such a table keeps as it is, so
+      // whole-ASCII text counts a value a unit; writing tests and copies its
+      // runs in one pass of its own.
+      if constexpr (Sink::counts_only) {
+        if (entry->ascii_compatible && ascii_scan::is_ascii(text, static_cast<size_t>(length))) {
+          return copy_ascii(text, length, sink);
+        }
       }
       return Direction::single_byte(*entry, text, length, sink);
     case code_set_kind::multi_byte:

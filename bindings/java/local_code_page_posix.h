@@ -108,13 +108,6 @@ class writing_sink {
     next_ = out + length;
     return true;
   }
-  // Puts as many of the values as the buffer holds, as putting them one at
-  // a time would; false when not all of them fit.
-  template <typename Source>
-  bool put_run_as_far_as_it_fits(const Source* values, int length) {
-    const int room = static_cast<int>(end_ - next_);
-    return put_run(values, length < room ? length : room) && length <= room;
-  }
   // Copies the run of whole words of ASCII from text[i] on, as far as the
   // buffer holds it, testing and copying in one pass; how many values, 0 when
   // not worth trying.
@@ -165,19 +158,6 @@ template <typename Sink, typename Unit>
 int copy_ascii(const Unit* text, int length, Sink& sink) {
   if (!sink.put_run(text, length)) return fail(error_insufficient_buffer);
   return sink.count();
-}
-
-// The same, leaving a buffer that is too short as full as a conversion one
-// value at a time leaves it.
-template <typename Sink, typename Unit>
-int copy_ascii_as_far_as_it_fits(const Unit* text, int length, Sink& sink) {
-  bool all_fit;
-  if constexpr (Sink::counts_only) {
-    all_fit = sink.put_run(text, length);
-  } else {
-    all_fit = sink.put_run_as_far_as_it_fits(text, length);
-  }
-  return all_fit ? sink.count() : fail(error_insufficient_buffer);
 }
 
 // A single-byte code set, tabulated once with iconv and then only read.
