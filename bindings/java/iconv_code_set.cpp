@@ -210,12 +210,13 @@ class lazy_descriptor {
 
 constexpr int reset_failed = -1;
 
-// Converts input without the reset, then resets: 0, or the errno of the
-// conversion, or reset_failed; at_once is what the conversion wrote,
-// with_reset that and what the reset added.
-int probe_once(iconv_t cd, const unsigned char* input, size_t input_bytes, unsigned char* output,
+// Converts input, then flushes with the reset: 0, or the errno of the
+// conversion, or reset_failed, with errno that of the call that failed;
+// at_once is what the conversion wrote, with_reset that and what the reset
+// added. Leaves cd in its initial state.
+int probe_once(iconv_t cd, const void* input, size_t input_bytes, unsigned char* output,
                size_t output_bytes, size_t& at_once, size_t& with_reset) {
-  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(input));
+  char* in = static_cast<char*>(const_cast<void*>(input));
   char* out = reinterpret_cast<char*>(output);
   size_t in_left = input_bytes;
   size_t out_left = output_bytes;
@@ -226,7 +227,9 @@ int probe_once(iconv_t cd, const unsigned char* input, size_t input_bytes, unsig
     outcome = reset_failed;
   }
   with_reset = output_bytes - out_left;
+  const int saved = errno;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  errno = saved;
   return outcome;
 }
 
@@ -437,17 +440,11 @@ int decode_by_cache(iconv_cache& cache, lazy_descriptor& probe, const unsigned c
 // no_conversion with errno set. Leaves cd in its initial state.
 size_t convert_once(iconv_t cd, const void* input, size_t input_bytes, unsigned char* output,
                     size_t output_bytes) {
-  char* in = static_cast<char*>(const_cast<void*>(input));
-  char* out = reinterpret_cast<char*>(output);
-  size_t in_left = input_bytes;
-  size_t out_left = output_bytes;
-  size_t result = iconv(cd, &in, &in_left, &out, &out_left);
-  if (result != no_conversion) result = iconv(cd, nullptr, nullptr, &out, &out_left);
-  const int saved = errno;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  errno = saved;
-  if (result == no_conversion) return no_conversion;
-  return output_bytes - out_left;
+  size_t at_once = 0;
+  size_t with_reset = 0;
+  return probe_once(cd, input, input_bytes, output, output_bytes, at_once, with_reset) == 0
+             ? with_reset
+             : no_conversion;
 }
 
 bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16) {
@@ -466,14 +463,14 @@ bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16) {
          memcmp(round_trip, ascii, sizeof ascii) == 0;
 }
 
-// Any code set, through iconv: an invalid byte becomes U+FFFD and decoding
-// resumes at the next byte; an incomplete sequence at the end becomes one.
 // Whether the cache may serve: only for a code set that keeps ASCII, which
 // leaves out those with shift states or a byte order mark.
 inline bool has_cache(const code_set* entry) {
   return entry != nullptr && entry->cache != nullptr && entry->ascii_compatible;
 }
 
+// Any code set, through iconv: an invalid byte becomes U+FFFD and decoding
+// resumes at the next byte; an incomplete sequence at the end becomes one.
 // Text that the cache holds throughout is converted without iconv; any
 // other text is converted wholly by iconv, as what follows a character may
 // depend on state that no probe of it alone shows.
