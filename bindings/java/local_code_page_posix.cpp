@@ -93,18 +93,6 @@ int convert(const Unit* text, int length, Sink& sink) {
   return fail(error_no_unicode_translation);
 }
 
-// Four units a step, each read only once the one before it was not the
-// terminator, so nothing past it is touched.
-size_t utf16_length(const utf16_unit* text) {
-  size_t length = 0;
-  while (text[length] != 0 && text[length + 1] != 0 && text[length + 2] != 0 &&
-         text[length + 3] != 0) {
-    length += 4;
-  }
-  while (text[length] != 0) ++length;
-  return length;
-}
-
 // Whether a length counted up to the terminator, which length -1 then
 // includes, fits the calls' int lengths.
 bool fits_with_terminator(size_t length) { return length < static_cast<size_t>(INT_MAX); }
@@ -119,7 +107,7 @@ size_t terminated_length(const unsigned char* text) {
   return strlen(reinterpret_cast<const char*>(text));
 }
 
-size_t terminated_length(const utf16_unit* text) { return utf16_length(text); }
+size_t terminated_length(const utf16_unit* text) { return ascii_scan::measure(text).length; }
 
 // Either Win32 call: its argument checks, a length of -1 counted up to and
 // with the terminator, then a count or a conversion into the buffer.
@@ -157,8 +145,6 @@ int local_code_page_to_utf16(const char* text, int length, utf16_unit* out, int 
 int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int capacity) {
   return win32_call<encoding>(text, length, out, capacity);
 }
-
-bool local_code_page_keeps_ascii() { return local_code_page_shortcuts_now().keeps_ascii; }
 
 local_code_page_shortcuts local_code_page_shortcuts_now() {
   local_code_page_shortcuts shortcuts = {false, false, nullptr, nullptr, 0};
