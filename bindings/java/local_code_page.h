@@ -25,15 +25,11 @@ int local_code_page_to_utf16(const char* text, int length, utf16_unit* out, int 
 // counting rules, in bytes.
 int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int capacity);
 
-// True when every ASCII text converts to itself, byte for unit, both ways
-// under the code page in use now.
-bool local_code_page_keeps_ascii();
-
 // What the converters may do by themselves under the code page in force,
 // known from one look-up; each shortcut gives exactly what the calls above
 // would.
 struct local_code_page_shortcuts {
-  bool keeps_ascii;  // as local_code_page_keeps_ascii
+  bool keeps_ascii;  // every ASCII text converts to itself, byte for unit, both ways
   bool is_utf8;      // the code page is UTF-8, converted without composing
   // A single-byte code page, or nulls: the unit of every byte, and the byte
   // of every unit below single_byte_direct_limit, none of which composes

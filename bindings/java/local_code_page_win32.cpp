@@ -37,8 +37,6 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
 }
 
 // Every ANSI code page, UTF-8 included, maps 0x00-0x7F to U+0000-U+007F.
-bool local_code_page_keeps_ascii() { return true; }
-
 // Single-byte code pages keep their Win32 calls: their best fits are Windows' own.
 local_code_page_shortcuts local_code_page_shortcuts_now() {
   return {true, ansi_code_page_is_utf8(), nullptr, nullptr, 0};

@@ -40,8 +40,6 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
   return scripted_conversion(text, length, out, capacity);
 }
 
-bool local_code_page_keeps_ascii() { return code_page_script_in_use().keeps_ascii; }
-
 local_code_page_shortcuts local_code_page_shortcuts_now() {
   return {code_page_script_in_use().keeps_ascii, false, nullptr, nullptr, 0};
 }
