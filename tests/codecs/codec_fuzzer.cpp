@@ -273,6 +273,20 @@ void check_plain_bmp_utf8(const std::string& text) {
   }
 }
 
+// One UTF-16 unit in modified UTF-8, surrogates one by one, the plain way.
+void append_modified_utf8(std::string& bytes, unsigned unit) {
+  if (unit < 0x80) {
+    bytes += static_cast<char>(unit);
+  } else if (unit < 0x800) {
+    bytes += static_cast<char>(0xC0 | (unit >> 6));
+    bytes += static_cast<char>(0x80 | (unit & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xE0 | (unit >> 12));
+    bytes += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (unit & 0x3F));
+  }
+}
+
 // Units near every boundary the direct paths test: the ends of one, two and
 // three bytes, Latin-1, the first composing mark, surrogates and the
 // replacement character.
@@ -299,16 +313,7 @@ std::string generated_java_text(const uint8_t* data, size_t size) {
     } else {
       unit = boundary_units[(pick - 0xE0) % boundary_unit_count];
     }
-    if (unit < 0x80) {
-      text += static_cast<char>(unit);
-    } else if (unit < 0x800) {
-      text += static_cast<char>(0xC0 | (unit >> 6));
-      text += static_cast<char>(0x80 | (unit & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (unit >> 12));
-      text += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (unit & 0x3F));
-    }
+    append_modified_utf8(text, unit);
   }
   return text;
 }
@@ -339,19 +344,7 @@ std::u16string plain_utf8_to_utf16(const unsigned char* text) {
 
 std::string plain_utf16_to_utf8(const utf16_unit* units) {
   std::string bytes;
-  for (size_t i = 0; units[i] != 0; ++i) {
-    const unsigned unit = units[i];
-    if (unit < ascii_limit) {
-      bytes += static_cast<char>(unit);
-    } else if (unit < 0x800) {
-      bytes += static_cast<char>(0xC0 | (unit >> 6));
-      bytes += static_cast<char>(0x80 | (unit & 0x3F));
-    } else {
-      bytes += static_cast<char>(0xE0 | (unit >> 12));
-      bytes += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (unit & 0x3F));
-    }
-  }
+  for (size_t i = 0; units[i] != 0; ++i) append_modified_utf8(bytes, units[i]);
   return bytes;
 }
 
