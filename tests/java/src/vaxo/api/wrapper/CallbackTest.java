@@ -104,6 +104,14 @@ class CallbackTest {
         }
     }
 
+    /** The bridge's choice: a null text from the client is not delivered. */
+    @Test
+    void aNullMessageFromTheClientReachesNoListener() {
+        assertTrue(StandIn.deliverMessageNow(null));
+        assertTrue(StandIn.deliverMessageNow(ascii("after")));
+        assertEquals(Collections.singletonList("after"), received.messages());
+    }
+
     @Test
     void eventsArriveWithTheirCodesOnAnyThread() throws Exception {
         int[] codes = {0, 1, -1, Integer.MIN_VALUE, Integer.MAX_VALUE};
