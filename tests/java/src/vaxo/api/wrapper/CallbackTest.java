@@ -18,6 +18,7 @@ import java.util.concurrent.atomic.AtomicInteger;
 import java.util.function.IntSupplier;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import vaxo.standin.ClientFunction;
 import vaxo.standin.StandIn;
@@ -28,6 +29,7 @@ import vaxo.standin.StandIn;
  * something else attached. CTest runs this under each locale the setup step
  * makes; the text cases are those of the code set in force.
  */
+@Tag("code-set")
 class CallbackTest {
     private Received received;
 

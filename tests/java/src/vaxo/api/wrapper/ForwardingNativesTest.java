@@ -7,6 +7,7 @@ import java.util.function.IntUnaryOperator;
 import java.util.function.ToIntFunction;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
@@ -14,6 +15,7 @@ import org.junit.jupiter.params.provider.MethodSource;
 import vaxo.standin.ClientFunction;
 import vaxo.standin.StandIn;
 
+@Tag("code-set")
 class ForwardingNativesTest {
     private static final int[] RESULTS = {0, 1, -7, Integer.MAX_VALUE, Integer.MIN_VALUE};
 
