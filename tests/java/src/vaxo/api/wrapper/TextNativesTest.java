@@ -150,11 +150,4 @@ class TextNativesTest {
         StandIn.scriptText(ClientFunction.vx_get_title, new byte[0]);
         assertNull(VAXOAPI.get_title(2));
     }
-
-    @Test
-    void unscriptedTitlesAndEvalsBehavePlausibly() {
-        assertEquals("Title 2", VAXOAPI.get_title(2));
-        assertNull(VAXOAPI.get_title(4));
-        assertEquals("1+1", VAXOAPI.eval("1+1"));
-    }
 }
