@@ -13,7 +13,7 @@ namespace {
 
 struct unit_case {
   const char* name;
-  unit_string units;
+  unit_string text;
 };
 
 const unit_case unit_cases[] = {
@@ -41,7 +41,7 @@ const unit_case unit_cases[] = {
 
 struct byte_case {
   const char* name;
-  std::string bytes;
+  std::string text;
 };
 
 const byte_case byte_cases[] = {
@@ -60,30 +60,28 @@ const byte_case byte_cases[] = {
     {"byte_order_mark", "\xFE\xFF\x4E\x2D"},
 };
 
-TEST(iconv_cache, encodes_as_the_general_path) {
+// Each case in each code set: "" when the cache gives what the general
+// path gives throughout, else a line for each code set and case that differ.
+template <typename Case, size_t count, typename Difference>
+std::string differences(const Case (&cases)[count], Difference difference) {
   std::string wrong;
   for (const char* name : iconv_cache_check::code_sets) {
     const code_page::code_set* entry = iconv_cache_check::iconv_entry(name);
-    ASSERT_NE(entry, nullptr) << name << " is not converted through iconv here";
-    for (const unit_case& c : unit_cases) {
-      const std::string difference = iconv_cache_check::encoding_difference(entry, name, c.units);
-      if (!difference.empty()) wrong += std::string("\n") + name + " " + c.name + ": " + difference;
+    if (entry == nullptr) return std::string(name) + " is not converted through iconv here";
+    for (const Case& c : cases) {
+      const std::string found = difference(entry, name, c.text);
+      if (!found.empty()) wrong += std::string("\n") + name + " " + c.name + ": " + found;
     }
   }
-  EXPECT_EQ(wrong, "");
+  return wrong;
+}
+
+TEST(iconv_cache, encodes_as_the_general_path) {
+  EXPECT_EQ(differences(unit_cases, iconv_cache_check::encoding_difference), "");
 }
 
 TEST(iconv_cache, decodes_as_the_general_path) {
-  std::string wrong;
-  for (const char* name : iconv_cache_check::code_sets) {
-    const code_page::code_set* entry = iconv_cache_check::iconv_entry(name);
-    ASSERT_NE(entry, nullptr) << name << " is not converted through iconv here";
-    for (const byte_case& c : byte_cases) {
-      const std::string difference = iconv_cache_check::decoding_difference(entry, name, c.bytes);
-      if (!difference.empty()) wrong += std::string("\n") + name + " " + c.name + ": " + difference;
-    }
-  }
-  EXPECT_EQ(wrong, "");
+  EXPECT_EQ(differences(byte_cases, iconv_cache_check::decoding_difference), "");
 }
 
 // What the first case above guards, as the client sees it.
