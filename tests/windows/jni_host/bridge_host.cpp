@@ -275,8 +275,9 @@ void check_host_natives() {
   jint r = native<host_four_ints_native>("init_1client", 28)(env(), api_class, nullptr, 1, 2, 3, 4);
   std::vector<thrown_exception> thrown = thrown_exceptions();
   check(r == 0 && vxs_calls(vxs_fn_init_client) == 0, "init_client(null) returns 0 without calling the client");
-  check(thrown.size() == 1 && thrown[0].class_name == "java/lang/NullPointerException",
-        "init_client(null) throws NullPointerException");
+  check(thrown.size() == 1 && thrown[0].class_name == "java/lang/NullPointerException" &&
+            thrown[0].message == "host == null",
+        "init_client(null) throws NullPointerException(\"host == null\")");
   check_jni_use("init_client(null)");
 }
 
