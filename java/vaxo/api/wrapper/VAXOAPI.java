@@ -1,5 +1,6 @@
 package vaxo.api.wrapper;
 
+import java.util.List;
 import java.util.concurrent.CopyOnWriteArrayList;
 
 /**
@@ -98,10 +99,58 @@ public final class VAXOAPI {
             new CopyOnWriteArrayList<EventListener>();
 
     static {
-        loadBridge();
+        NativeLoader.load();
     }
 
     private VAXOAPI() {
+    }
+
+    /**
+     * Whether the bridge is loaded, so that the natives work. Asks, and
+     * throws nothing; {@link #ensureAvailable()} tries again.
+     *
+     * @return true once the bridge has loaded
+     */
+    public static boolean isAvailable() {
+        return NativeLoader.isLoaded();
+    }
+
+    /**
+     * Why the bridge is not loaded: a message that names the cause and its
+     * fix, with the JVM's own errors as its cause and suppressed exceptions.
+     *
+     * @return the latest attempt's failure, or null when the bridge is loaded
+     */
+    public static UnsatisfiedLinkError unavailabilityCause() {
+        return NativeLoader.isLoaded() ? null : NativeLoader.cause();
+    }
+
+    /**
+     * Loads the bridge unless it is loaded already: after a failure, this
+     * tries the whole search again, so that a cause fixed since (a library
+     * put in place, a system property set) takes effect. Natives called
+     * before it succeeded work afterwards.
+     *
+     * @throws UnsatisfiedLinkError when the bridge still does not load; the
+     *     same as {@link #unavailabilityCause()} then returns
+     */
+    public static void ensureAvailable() {
+        UnsatisfiedLinkError cause = NativeLoader.load();
+        if (cause != null) {
+            throw cause;
+        }
+    }
+
+    /**
+     * What was loaded, and from where: one line per library, in the order
+     * loaded, such as
+     * {@code client libvx64.so from /opt/vx/lib/libvx64.so (vaxo.client.path)}
+     * or {@code bridge libvx_java64.so from /tmp/vaxo-ann/3f2a.../libvx_java64.so (extracted from the jar)}.
+     *
+     * @return an unmodifiable list, empty while the bridge is not loaded
+     */
+    public static List<String> loadedLibraries() {
+        return NativeLoader.record();
     }
 
     /**
@@ -110,7 +159,7 @@ public final class VAXOAPI {
      * @return {@code vx_java64} in a 64-bit JVM, {@code vx_java} in a 32-bit one
      */
     public static String bridgeLibraryName() {
-        return is64Bit() ? "vx_java64" : "vx_java";
+        return NativePlatform.current().bridgeName();
     }
 
     /**
@@ -119,46 +168,7 @@ public final class VAXOAPI {
      * @return {@code vx64} in a 64-bit JVM, {@code vx} in a 32-bit one
      */
     public static String clientLibraryName() {
-        return is64Bit() ? "vx64" : "vx";
-    }
-
-    private static boolean is64Bit() {
-        String model = System.getProperty("sun.arch.data.model");
-        if (model != null) {
-            return model.equals("64");
-        }
-        return System.getProperty("os.arch", "").contains("64");
-    }
-
-    private static void loadBridge() {
-        String name = bridgeLibraryName();
-        UnsatisfiedLinkError clientFailure = null;
-        if (System.getProperty("os.name", "").startsWith("Windows")) {
-            // Windows does not look beside a DLL for its imports, but it does
-            // reuse a module already loaded under that name.
-            try {
-                System.loadLibrary(clientLibraryName());
-            } catch (UnsatisfiedLinkError notOnLibraryPath) {
-                // The system loader may still find it on PATH; if the bridge
-                // fails too, this is one of the causes.
-                clientFailure = notOnLibraryPath;
-            }
-        }
-        try {
-            System.loadLibrary(name);
-        } catch (UnsatisfiedLinkError e) {
-            UnsatisfiedLinkError error = new UnsatisfiedLinkError(
-                    "cannot load the bridge " + System.mapLibraryName(name)
-                    + " from java.library.path=" + System.getProperty("java.library.path")
-                    + "; it needs the client library " + System.mapLibraryName(clientLibraryName())
-                    + " beside it or where the system loader looks (LD_LIBRARY_PATH, or PATH on Windows): "
-                    + e.getMessage());
-            error.initCause(e);
-            if (clientFailure != null) {
-                error.addSuppressed(clientFailure);
-            }
-            throw error;
-        }
+        return NativePlatform.current().clientName();
     }
 
     /**

@@ -14,9 +14,13 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
 class LoadTest {
-    /** Touches the class, so that it loads the bridge. */
+    /** Touches the class, so that it loads the bridge, shows why it did not, and calls a native. */
     public static final class Probe {
         public static void main(String[] args) {
+            System.out.println("available " + VAXOAPI.isAvailable());
+            if (VAXOAPI.unavailabilityCause() != null) {
+                VAXOAPI.unavailabilityCause().printStackTrace(System.out);
+            }
             System.out.println("version " + VAXOAPI.vx_version_major());
         }
     }
