@@ -97,6 +97,11 @@ class LoadTest {
         String retryClient = folder("client-put-in-later");
         String work = folder("work");
         String notAFolder = Files.createFile(dir.resolve("a-file")).toString();
+        // A class path whose natives are only the other width's.
+        String otherResource = NativeLoader.resourcePath(PLATFORM.otherWidth());
+        Path otherNatives = dir.resolve("other-width-natives");
+        Files.createDirectories(otherNatives.resolve(otherResource).getParent());
+        Files.copy(libdir().resolve(PLATFORM.otherWidth().bridgeFile()), otherNatives.resolve(otherResource));
         String resource = NativeLoader.resourcePath(PLATFORM);
         String bits = PLATFORM.bits() + "-bit JVM";
         List<Case> cases = Arrays.asList(
@@ -112,6 +117,10 @@ class LoadTest {
                         .shows("this is a " + bits + ", which loads the bridge " + BRIDGE + ", but "
                                 + otherWidthOnly + " holds only " + PLATFORM.otherWidth().bridgeFile()
                                 + ", the bridge for " + PLATFORM.otherWidth().bits() + "-bit JVMs"),
+                new Case("only the other width's bridge in the jar", System.getProperty("vx.test.classesjar")
+                        + File.pathSeparator + otherNatives).with("-Djava.library.path=" + empty)
+                        .shows("this is a " + bits + ", which loads the bridge " + BRIDGE + ", but the jar ("
+                                + otherResource + ") holds only " + PLATFORM.otherWidth().bridgeFile()),
                 probe("client not found by the system loader").with("-Dvaxo.library.path=" + bridgeOnly)
                         .shows("the bridge " + bridgeOnly + File.separator + BRIDGE + " needs the client library "
                                 + CLIENT + ", which the system loader did not find: it looked in LD_LIBRARY_PATH"
