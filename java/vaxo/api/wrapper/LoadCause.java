@@ -68,15 +68,16 @@ enum LoadCause {
     }
 
     /**
-     * Tells what the JVM's failure to load {@code file} means, from the text
-     * of its error. Returns null when the text says nothing this enum knows.
+     * Tells what the JVM's failure to load a library means, from the text of
+     * its error. Returns null when the text says nothing this enum knows.
      */
     static LoadCause of(UnsatisfiedLinkError failure) {
         String text = String.valueOf(failure.getMessage());
         if (text.contains("already loaded in another classloader")) {
             return OTHER_CLASS_LOADER;
         }
-        if (text.contains("wrong ELF class") || text.contains("Can't load AMD 64") || text.contains("Can't load IA 32")) {
+        if (text.contains("wrong ELF class") || text.contains("Can't load AMD 64")
+                || text.contains("Can't load IA 32")) {
             return WRONG_FILE_DATA_MODEL;
         }
         String function = missingFunction(text);

@@ -122,8 +122,8 @@ final class NativeLoader {
             byte[] content = resource(platform);
             if (content == null) {
                 throw notFound(platform, LIBRARY_PROPERTY + " is unset, java.library.path="
-                        + NativePlatform.property("java.library.path") + " holds none, and this jar has none for " + platform.resourcePlatform(),
-                        libraryPathFolders(), true);
+                        + NativePlatform.property("java.library.path") + " holds none, and this jar has none for "
+                        + platform.resourcePlatform(), libraryPathFolders(), true);
             }
             bridge = extract(platform, content);
             how = "extracted from the jar";
@@ -131,18 +131,26 @@ final class NativeLoader {
         int bridgeEntry = found.size();
         load(bridge, platform, "bridge", how, found, namedClient);
         if (platform.isLinux()) {
-            // The client the bridge's import took, when it is not the one named:
-            // a client loaded by path without the SONAME the import asks for
-            // leaves the import to the system loader's search.
-            for (String client : mapped(platform.clientFile())) {
-                if (namedClient == null) {
-                    found.add(bridgeEntry, "client " + platform.clientFile() + " from " + client
-                            + " (the system loader, for the bridge's import)");
-                } else if (!sameFile(client, namedClient)) {
-                    found.add("client " + platform.clientFile() + " from " + client + " (the system loader, for"
-                            + " the bridge's import, which the client from " + ClientLibrary.PATH_PROPERTY
-                            + " does not answer without the SONAME " + platform.clientFile() + ")");
-                }
+            recordImportedClients(platform, namedClient, found, bridgeEntry);
+        }
+    }
+
+    /**
+     * Adds the clients the bridge's import took to the record: the one the
+     * system loader found, or one other than the client named, which a
+     * client loaded by path without the SONAME the import asks for leaves to
+     * the system loader's search.
+     */
+    private static void recordImportedClients(NativePlatform platform, File namedClient, List<String> found,
+            int bridgeEntry) {
+        for (String client : mapped(platform.clientFile())) {
+            if (namedClient == null) {
+                found.add(bridgeEntry, "client " + platform.clientFile() + " from " + client
+                        + " (the system loader, for the bridge's import)");
+            } else if (!sameFile(client, namedClient)) {
+                found.add("client " + platform.clientFile() + " from " + client + " (the system loader, for"
+                        + " the bridge's import, which the client from " + ClientLibrary.PATH_PROPERTY
+                        + " does not answer without the SONAME " + platform.clientFile() + ")");
             }
         }
     }
