@@ -10,9 +10,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/usage.m
 install(DIRECTORY ${VX_API_DOC_DIR}/ DESTINATION share/doc/vaxo/api COMPONENT java)
 install(DIRECTORY ${VX_MAVEN_REPOSITORY}/ DESTINATION share/vaxo/maven COMPONENT java)
 
-# The Windows build leaves vx_java.dll with vx.dll (32-bit) and vx_java64.dll
-# with vx64.dll (64-bit). Whichever of them are in these folders when the
-# install runs go to windows/; without them there is no windows/ at all.
+# The Windows build leaves vx_java.dll (32-bit) and vx_java64.dll (64-bit) in
+# these folders, and their stand-in client libraries vx.dll and vx64.dll in
+# standin/ of each. Whichever of them are there when the install runs go to
+# windows/ and windows/standin/; without them there is no windows/ at all.
 set(VX_WINDOWS_DLL_DIRS ${PROJECT_BINARY_DIR}/windows CACHE STRING
   "Folders where the Windows build leaves its DLLs, for cmake --install and CPack")
 # Bracket arguments, so that a folder whose path has spaces stays one item.
@@ -22,9 +23,10 @@ foreach(dir IN LISTS VX_WINDOWS_DLL_DIRS)
 endforeach()
 install(CODE "
   foreach(dir IN ITEMS ${dll_dirs})
-    foreach(dll vx_java.dll vx.dll vx_java64.dll vx64.dll)
+    foreach(dll vx_java.dll vx_java64.dll standin/vx.dll standin/vx64.dll)
       if(EXISTS \"\${dir}/\${dll}\")
-        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/windows\" TYPE FILE FILES \"\${dir}/\${dll}\")
+        get_filename_component(folder \"\${dll}\" DIRECTORY)
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/windows/\${folder}\" TYPE FILE FILES \"\${dir}/\${dll}\")
       endif()
     endforeach()
   endforeach()" COMPONENT windows)

@@ -4,7 +4,8 @@ rem does on Linux. Finds its jars relative to itself: share\vaxo\java\ beside
 rem bin\ once installed, java\ in the build tree; the DLLs in windows\ beside
 rem bin\. Runs %JAVA_HOME%\bin\java.exe, else java.exe on PATH, with the options
 rem in VXCONSOLE_JAVA_OPTS, and with native access enabled where the JVM knows
-rem the option (JDK 17 and later).
+rem the option (JDK 17 and later). The client DLL is the one Windows finds
+rem (PATH); with VXCONSOLE_STANDIN=1, the stand-in in windows\standin\.
 setlocal EnableExtensions DisableDelayedExpansion
 
 for %%i in ("%~dp0..") do set "root=%%~fi"
@@ -16,6 +17,15 @@ echo vxconsole: no vxconsole.jar under "%root%\share\vaxo\java" or "%root%\java"
 exit /b 2
 :found_jars
 set "libraries=%root%\windows"
+
+rem The stand-in client library only when asked for: it must never pass for
+rem the real client.
+set "library_path=%libraries%"
+if "%VXCONSOLE_STANDIN%"=="" goto client_chosen
+if "%VXCONSOLE_STANDIN%"=="0" goto client_chosen
+if not "%VXCONSOLE_STANDIN%"=="1" goto bad_standin
+set "library_path=%libraries%\standin;%libraries%"
+:client_chosen
 
 set "java="
 if defined JAVA_HOME set "java=%JAVA_HOME%\bin\java.exe"
@@ -29,9 +39,13 @@ set "native_access="
 "%java%" --enable-native-access=ALL-UNNAMED -version >nul 2>&1
 if not errorlevel 1 set "native_access=--enable-native-access=ALL-UNNAMED"
 
-"%java%" %native_access% "-Djava.library.path=%libraries%" %VXCONSOLE_JAVA_OPTS% -cp "%jars%\vaxoapi.jar;%jars%\vxconsole.jar" vaxo.console.VxConsole %*
+"%java%" %native_access% "-Djava.library.path=%library_path%" %VXCONSOLE_JAVA_OPTS% -cp "%jars%\vaxoapi.jar;%jars%\vxconsole.jar" vaxo.console.VxConsole %*
 exit /b %ERRORLEVEL%
 
 :no_java
 echo vxconsole: no java: set JAVA_HOME or put java.exe on PATH>&2
+exit /b 2
+
+:bad_standin
+echo vxconsole: VXCONSOLE_STANDIN is "%VXCONSOLE_STANDIN%": 1 drives the stand-in client library, 0 or unset the real one>&2
 exit /b 2

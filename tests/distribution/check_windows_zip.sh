@@ -30,16 +30,18 @@ for entry in bin/vxconsole.cmd share/vaxo/java/vaxoapi.jar share/vaxo/java/vxcon
     share/doc/vaxo/usage.md share/doc/vaxo/README.md share/doc/vaxo/api/index.html \
     share/doc/vaxo/api/vaxo/api/wrapper/VAXOAPI.html \
     "$maven.pom" "$maven.jar" "$maven-sources.jar" "$maven-javadoc.jar" \
-    windows/vx_java.dll windows/vx.dll windows/vx_java64.dll windows/vx64.dll; do
+    windows/vx_java.dll windows/standin/vx.dll windows/vx_java64.dll windows/standin/vx64.dll; do
   grep -qxF "$top/$entry" "$work/listing" || fail "the ZIP has no $top/$entry"
 done
+# No client DLL where Windows or the class would take it for the real one.
+grep -E '/windows/vx(64)?\.dll$' "$work/listing" && fail "the ZIP holds the stand-in beside the bridges"
 # Nothing for Linux, and everything in the one folder.
 grep -E '\.so$|/bin/vxconsole$|^lib/' "$work/listing" && fail "the ZIP holds the Linux files above"
 grep -v "^$top/" "$work/listing" && fail "the ZIP holds the files above outside $top/"
 
 unzip -q "$zip" -d "$work/un packed"
 root="$work/un packed/$top"
-for dll in vx_java vx; do
+for dll in vx_java standin/vx; do
   file "$root/windows/$dll.dll" | grep -q 'PE32 executable (DLL).*Intel 80386' || fail "$dll.dll is not a 32-bit DLL"
   file "$root/windows/${dll}64.dll" | grep -q 'PE32+ executable (DLL).*x86-64' || fail "${dll}64.dll is not a 64-bit DLL"
 done
@@ -55,12 +57,17 @@ windows() {
 launcher=$(windows "$root/bin/vxconsole.cmd")
 w_root=$(windows "$root")
 jars="$w_root\\share\\vaxo\\java"
-common="-Djava.library.path=$w_root\\windows
+# common LIBRARY_PATH: the arguments every case expects after the native access option.
+common() {
+  echo "-Djava.library.path=$1
 -Dvx.one=1
 -Dvx.two=2
 -cp
 $jars\\vaxoapi.jar;$jars\\vxconsole.jar
 vaxo.console.VxConsole"
+}
+real=$(common "$w_root\\windows")
+standin=$(common "$w_root\\windows\\standin;$w_root\\windows")
 
 # check WHAT STATUS EXPECTED ENVIRONMENT... -- ARGUMENTS...
 check() {
@@ -85,16 +92,25 @@ check() {
   fi
 }
 check "JDK 17 or later through JAVA_HOME" 0 "--enable-native-access=ALL-UNNAMED
-$common
+$real
 script.vx" JAVA_HOME="$(windows "$work/new jdk")" -- script.vx
-check "an older JDK through JAVA_HOME" 0 "$common
+check "an older JDK through JAVA_HOME" 0 "$real
 script.vx" JAVA_HOME="$(windows "$work/old jdk")" -- script.vx
 check "java.exe on PATH" 0 "--enable-native-access=ALL-UNNAMED
-$common
+$real
 -" WINEPATH="$(windows "$work/new jdk/bin")" -- -
 check "the console's exit status" 7 "--enable-native-access=ALL-UNNAMED
-$common
+$real
 fail.vx" JAVA_HOME="$(windows "$work/new jdk")" -- fail.vx
+check "the stand-in when asked for" 0 "--enable-native-access=ALL-UNNAMED
+$standin
+script.vx" JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=1 -- script.vx
+check "the real client when VXCONSOLE_STANDIN is 0" 0 "--enable-native-access=ALL-UNNAMED
+$real
+script.vx" JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=0 -- script.vx
+check "a VXCONSOLE_STANDIN it does not know" 2 \
+  'vxconsole: VXCONSOLE_STANDIN is "yes": 1 drives the stand-in client library, 0 or unset the real one' \
+  JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=yes -- script.vx
 check "no java" 2 "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" \
   JAVA_HOME="$(windows "$work/nowhere")" -- script.vx
 exit "$failed"

@@ -10,6 +10,8 @@ build=$(cd "${1:-$here/../../build/default}" && pwd) || exit 2
 junit=/usr/share/java/junit-platform-console-standalone.jar
 jvms=(/usr/lib/jvm/java-17-openjdk-amd64/bin/java /usr/lib/jvm/java-17-openjdk-i386/bin/java)
 status=0
+# The stand-in client library, which the tests drive, is never beside the bridge.
+export LD_LIBRARY_PATH="$build/lib/standin"
 for java in "${jvms[@]}"; do
   echo "soak: $java"
   "$here/run_jvm.sh" "$java" \

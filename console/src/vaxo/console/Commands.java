@@ -195,7 +195,8 @@ final class Commands {
         io.println("last error: " + VAXOAPI.get_last_error());
         io.println("class: " + jarOf(VAXOAPI.class));
         io.println("bridge: " + located(bridge));
-        io.println("client: " + located(client));
+        io.println("client: " + located(client)
+                + (LoadedLibraries.isStandIn(located(client)) ? " (the stand-in, not a real client)" : ""));
         io.println("deliveries since the previous :wait: " + deliveries.sinceLastWait());
         return true;
     }

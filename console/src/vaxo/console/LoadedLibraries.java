@@ -5,10 +5,14 @@ import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
 
 /** Where the loader found a library, from the process's own memory map where there is one (Linux). */
 final class LoadedLibraries {
     private static final String MEMORY_MAP = "/proc/self/maps";
+    /** A control that only the stand-in client library exports, as its symbol table spells it. */
+    private static final String STAND_IN_EXPORT = "\0vxs_script_result\0";
 
     private LoadedLibraries() {
     }
@@ -28,5 +32,15 @@ final class LoadedLibraries {
             return null;
         }
         return null;
+    }
+
+    /** Whether the library file at this path is the stand-in client library: it exports the stand-in's controls. */
+    static boolean isStandIn(String path) {
+        try {
+            // Latin-1 keeps every byte as one character.
+            return new String(Files.readAllBytes(Paths.get(path)), StandardCharsets.ISO_8859_1).contains(STAND_IN_EXPORT);
+        } catch (IOException | RuntimeException e) {
+            return false;
+        }
     }
 }

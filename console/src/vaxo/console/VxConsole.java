@@ -116,6 +116,10 @@ public final class VxConsole {
                 io.println("(no line editing: " + noEditing + ")");
             }
         }
+        String client = LoadedLibraries.pathOf(System.mapLibraryName(VAXOAPI.clientLibraryName()));
+        if (client != null && LoadedLibraries.isStandIn(client)) {
+            io.println("driving the stand-in client library " + client + ", not a real client");
+        }
         boolean succeeded = register(io);
         Commands commands = new Commands(io, deliveries);
         while (!commands.quitRequested()) {
