@@ -113,4 +113,47 @@ check "a VXCONSOLE_STANDIN it does not know" 2 \
   JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=yes -- script.vx
 check "no java" 2 "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" \
   JAVA_HOME="$(windows "$work/nowhere")" -- script.vx
+
+# The layout's DLLs loaded by full path under wine, as a JVM loads them: the
+# bridge alone finds no client (the stand-in is not where Windows looks), the
+# stand-in loads when asked for by its folder, and a client on PATH is the one
+# the bridge takes.
+probe_source=$(dirname "$0")/load_library.c
+# probe WHAT EXPECTED ENVIRONMENT... -- DLL...: the last line of
+# load_library.exe's output must be EXPECTED (compared ignoring case).
+probe() {
+  local what=$1 expected=$2
+  shift 2
+  local environment=()
+  while [ "$1" != -- ]; do
+    environment+=("$1")
+    shift
+  done
+  shift
+  local actual
+  actual=$(cd "$work/work" && env "${environment[@]}" "${WINE:-wine}" "$probe_exe" "$@" 2>&1 | tr -d '\r' | tail -n 1)
+  if [ "${actual,,}" != "${expected,,}" ]; then
+    fail "$what: load_library.exe ended with \"$actual\" instead of \"$expected\""
+  else
+    echo "check_windows_zip: $what: as expected"
+  fi
+}
+for arch in x86 x64; do
+  if [ $arch = x86 ]; then
+    compiler=${MINGW32_CC:-i686-w64-mingw32-gcc} suffix=
+  else
+    compiler=${MINGW_CC:-x86_64-w64-mingw32-gcc} suffix=64
+  fi
+  # Away from the build tree, whose folders hold stand-ins beside the bridges.
+  probe_exe="$work/probe $arch/load_library.exe"
+  mkdir -p "$work/probe $arch" "$work/client $arch"
+  "$compiler" -O -Wall -Werror -o "$probe_exe" "$probe_source" || exit 1
+  bridge="$w_root\\windows\\vx_java$suffix.dll"
+  standin="$w_root\\windows\\standin\\vx$suffix.dll"
+  probe "$arch: the bridge alone finds no client" "cannot load $bridge: error 126" -- "$bridge"
+  probe "$arch: the stand-in asked for by its folder" "client: $standin" -- "$standin" "$bridge"
+  cp "$root/windows/standin/vx$suffix.dll" "$work/client $arch/"
+  probe "$arch: a client on PATH" "client: $(windows "$work/client $arch")\\vx$suffix.dll" \
+    WINEPATH="$(windows "$work/client $arch")" -- "$bridge"
+done
 exit "$failed"
