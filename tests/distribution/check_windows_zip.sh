@@ -6,8 +6,9 @@
 # programs that print the command line they were given, found through
 # JAVA_HOME or PATH, one of them rejecting --enable-native-access as JDK 16
 # and older do. A Windows JVM cannot run here, so the console itself is not
-# started. CPACK, WINE and WINEPATH_TOOL name the tools; MINGW_CC the
-# compiler for the stand-ins.
+# started; the layout's DLLs are loaded by load_library.exe instead, to show
+# which client the bridge takes. CPACK, WINE and WINEPATH_TOOL name the tools;
+# MINGW_CC and MINGW32_CC the compilers for the stand-ins and the probe.
 set -u
 build=$1
 version=$2
