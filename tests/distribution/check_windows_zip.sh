@@ -28,12 +28,14 @@ unzip -Z1 "$zip" >"$work/listing"
 
 maven=share/vaxo/maven/vaxo/vaxoapi/$version/vaxoapi-$version
 for entry in bin/vxconsole.cmd share/vaxo/java/vaxoapi.jar share/vaxo/java/vxconsole.jar \
-    share/doc/vaxo/usage.md share/doc/vaxo/README.md share/doc/vaxo/api/index.html \
+    README.txt share/doc/vaxo/usage.md share/doc/vaxo/api/index.html \
     share/doc/vaxo/api/vaxo/api/wrapper/VAXOAPI.html \
     "$maven.pom" "$maven.jar" "$maven-sources.jar" "$maven-javadoc.jar" \
     windows/vx_java.dll windows/standin/vx.dll windows/vx_java64.dll windows/standin/vx64.dll; do
   grep -qxF "$top/$entry" "$work/listing" || fail "the ZIP has no $top/$entry"
 done
+# README.txt is for Windows users; the repository's README tells how to build.
+grep -qxF "$top/share/doc/vaxo/README.md" "$work/listing" && fail "the ZIP holds the repository's README.md"
 # No client DLL where Windows or the class would take it for the real one.
 grep -E '/windows/vx(64)?\.dll$' "$work/listing" && fail "the ZIP holds the stand-in beside the bridges"
 # Nothing for Linux, and everything in the one folder.
@@ -42,11 +44,22 @@ grep -v "^$top/" "$work/listing" && fail "the ZIP holds the files above outside 
 
 unzip -q "$zip" -d "$work/un packed"
 root="$work/un packed/$top"
+. "$(dirname "$0")/binaries.sh"
+unstripped=$(not_stripped "$root")
+[ -z "$unstripped" ] || fail "the ZIP holds DLLs that are not stripped: $unstripped"
 for dll in vx_java standin/vx; do
   file "$root/windows/$dll.dll" | grep -q 'PE32 executable (DLL).*Intel 80386' || fail "$dll.dll is not a 32-bit DLL"
   file "$root/windows/${dll}64.dll" | grep -q 'PE32+ executable (DLL).*x86-64' || fail "${dll}64.dll is not a 64-bit DLL"
 done
-grep -q $'\r$' "$root/bin/vxconsole.cmd" || fail "vxconsole.cmd has no CRLF line ends"
+for text in bin/vxconsole.cmd README.txt; do
+  grep -q $'\r$' "$root/$text" || fail "$text has no CRLF line ends"
+done
+# What a Windows user needs to start: the launcher, JAVA_HOME, the DLLs, the
+# client it uses and how to ask for the stand-in.
+for needed in 'bin\vxconsole.cmd' JAVA_HOME 'windows\vx_java64.dll' 'windows\standin\' vx64.dll PATH \
+    VXCONSOLE_STANDIN=1; do
+  grep -qF "$needed" "$root/README.txt" || fail "README.txt does not mention $needed"
+done
 
 source=$(dirname "$0")/print_arguments.c
 mkdir -p "$work/new jdk/bin" "$work/old jdk/bin" "$work/work"
@@ -114,6 +127,22 @@ check "a VXCONSOLE_STANDIN it does not know" 2 \
   JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=yes -- script.vx
 check "no java" 2 "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" \
   JAVA_HOME="$(windows "$work/nowhere")" -- script.vx
+# Wine's cmd leaves %cmdcmdline% empty; Windows gives it the command line that
+# started cmd, which for a double-click is Explorer's cmd /c with the file.
+double_click="C:\\Windows\\system32\\cmd.exe /c \"\"$launcher\" \""
+check "a double-click that succeeds" 0 "--enable-native-access=ALL-UNNAMED
+$real" JAVA_HOME="$(windows "$work/new jdk")" cmdcmdline="$double_click" --
+check "a failure started from a console does not wait" 2 "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" \
+  JAVA_HOME="$(windows "$work/nowhere")" cmdcmdline='C:\Windows\system32\cmd.exe' --
+# pause's own prompt is wine's wording: only its presence is checked.
+waited=$(cd "$work/work" && env JAVA_HOME="$(windows "$work/nowhere")" cmdcmdline="$double_click" \
+  "${WINE:-wine}" cmd /c "$launcher" </dev/null 2>&1 | tr -d '\r')
+if [ "$(head -n 1 <<<"$waited")" != "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" ] ||
+    [ "$(wc -l <<<"$waited")" -lt 2 ]; then
+  fail "a double-click that fails: the window does not wait; the launcher printed: $waited"
+else
+  echo "check_windows_zip: a double-click that fails waits for a key: as expected"
+fi
 
 # The layout's DLLs loaded by full path under wine, as a JVM loads them: the
 # bridge alone finds no client (the stand-in is not where Windows looks), the
