@@ -40,7 +40,7 @@ console() {
 }
 
 console "no client installed: the console does not start" 2 \
-'^vxconsole: java\.lang\.UnsatisfiedLinkError: .*libvx(64)?\.so: cannot open shared object file
+'^vxconsole: java\.lang\.UnsatisfiedLinkError: .*the client library libvx(64)?\.so
 !stand-in'
 console "a client installed: the console drives it" 0 \
 "^client library 9\\.1\$

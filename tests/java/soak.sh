@@ -10,12 +10,10 @@ build=$(cd "${1:-$here/../../build/default}" && pwd) || exit 2
 junit=/usr/share/java/junit-platform-console-standalone.jar
 jvms=(/usr/lib/jvm/java-17-openjdk-amd64/bin/java /usr/lib/jvm/java-17-openjdk-i386/bin/java)
 status=0
-# The stand-in client library, which the tests drive, is never beside the bridge.
-export LD_LIBRARY_PATH="$build/lib/standin"
 for java in "${jvms[@]}"; do
   echo "soak: $java"
   "$here/run_jvm.sh" "$java" \
-    -Djava.library.path="$build/lib" -Dvx.test.libdir="$build/lib" \
+    -Djava.library.path="$build/lib" -Dvaxo.client.path="$build/lib/standin" -Dvx.test.libdir="$build/lib" \
     -Dvx.stress.rounds="${SOAK_ROUNDS:-10}" -Dvx.stress.deliveries="${SOAK_DELIVERIES:-50000}" \
     -Dvx.stress.client_threads="${SOAK_CLIENT_THREADS:-8}" -Dvx.stress.eval_threads="${SOAK_EVAL_THREADS:-4}" \
     -cp "$junit:$build/java/vaxoapi.jar:$build/java/vaxo_tests.jar" \
