@@ -34,11 +34,11 @@ set "libraries=%root%\windows"
 
 rem The stand-in client library only when asked for: it must never pass for
 rem the real client.
-set "library_path=%libraries%"
+set "client_option="
 if "%VXCONSOLE_STANDIN%"=="" goto client_chosen
 if "%VXCONSOLE_STANDIN%"=="0" goto client_chosen
 if not "%VXCONSOLE_STANDIN%"=="1" goto bad_standin
-set "library_path=%libraries%\standin;%libraries%"
+set client_option="-Dvaxo.client.path=%libraries%\standin"
 :client_chosen
 
 set "java="
@@ -53,7 +53,7 @@ set "native_access="
 "%java%" --enable-native-access=ALL-UNNAMED -version >nul 2>&1
 if not errorlevel 1 set "native_access=--enable-native-access=ALL-UNNAMED"
 
-"%java%" %native_access% "-Djava.library.path=%library_path%" %VXCONSOLE_JAVA_OPTS% -cp "%jars%\vaxoapi.jar;%jars%\vxconsole.jar" vaxo.console.VxConsole %*
+"%java%" %native_access% "-Djava.library.path=%libraries%" %client_option% %VXCONSOLE_JAVA_OPTS% -cp "%jars%\vaxoapi.jar;%jars%\vxconsole.jar" vaxo.console.VxConsole %*
 set "status=%ERRORLEVEL%"
 goto leave
 

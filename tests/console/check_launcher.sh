@@ -62,9 +62,12 @@ $common" JAVA_HOME="$work/new"
 check "an older JDK through JAVA_HOME" "$common" JAVA_HOME="$work/old"
 check "JDK 17 or later on PATH" "--enable-native-access=ALL-UNNAMED
 $common" PATH="$work/new/bin:/usr/bin:/bin"
-check "the stand-in when asked for" "LD_LIBRARY_PATH=$libraries/standin:/opt/client
+check "the stand-in when asked for" "LD_LIBRARY_PATH=/opt/client
 --enable-native-access=ALL-UNNAMED
-$common" JAVA_HOME="$work/new" VXCONSOLE_STANDIN=1 LD_LIBRARY_PATH=/opt/client
+-Djava.library.path=$libraries
+-Dvaxo.client.path=$libraries/standin
+${common#*
+}" JAVA_HOME="$work/new" VXCONSOLE_STANDIN=1 LD_LIBRARY_PATH=/opt/client
 check "the real client when VXCONSOLE_STANDIN is 0" "LD_LIBRARY_PATH=/opt/client
 --enable-native-access=ALL-UNNAMED
 $common" JAVA_HOME="$work/new" VXCONSOLE_STANDIN=0 LD_LIBRARY_PATH=/opt/client

@@ -71,17 +71,18 @@ windows() {
 launcher=$(windows "$root/bin/vxconsole.cmd")
 w_root=$(windows "$root")
 jars="$w_root\\share\\vaxo\\java"
-# common LIBRARY_PATH: the arguments every case expects after the native access option.
+# common [CLIENT_OPTION]: the arguments every case expects after the native access option.
 common() {
-  echo "-Djava.library.path=$1
+  echo "-Djava.library.path=$w_root\\windows${1:+
+$1}
 -Dvx.one=1
 -Dvx.two=2
 -cp
 $jars\\vaxoapi.jar;$jars\\vxconsole.jar
 vaxo.console.VxConsole"
 }
-real=$(common "$w_root\\windows")
-standin=$(common "$w_root\\windows\\standin;$w_root\\windows")
+real=$(common)
+standin=$(common "-Dvaxo.client.path=$w_root\\windows\\standin")
 
 # check WHAT STATUS EXPECTED ENVIRONMENT... -- ARGUMENTS...
 check() {

@@ -118,8 +118,8 @@ public final class VxConsole {
                 io.println("(no line editing: " + noEditing + ")");
             }
         }
-        String client = LoadedLibraries.pathOf(System.mapLibraryName(VAXOAPI.clientLibraryName()));
-        if (client != null && LoadedLibraries.isStandIn(client)) {
+        String client = LoadedLibraries.clientPath();
+        if (LoadedLibraries.isStandIn(client)) {
             io.println("driving the stand-in client library " + client + ", not a real client");
         }
         boolean succeeded = register(io);
