@@ -4,6 +4,18 @@
 # stand-in client libraries in windows/standin/, where cmake --install and the
 # jar take them from. With the tests, each tree also builds bridge_host.
 # Sets VX_WINDOWS_TARGETS, the targets that make them.
+
+# vx_windows_tools(TOOL...): finds each as VX_<TOOL>, or stops with the fix.
+function(vx_windows_tools)
+  foreach(tool IN LISTS ARGN)
+    string(MAKE_C_IDENTIFIER "VX_${tool}" variable)
+    find_program(${variable} ${tool})
+    if(NOT ${variable})
+      message(FATAL_ERROR "${tool} not found: run scripts/setup.sh, or configure with -DVX_BUILD_WINDOWS=OFF")
+    endif()
+  endforeach()
+endfunction()
+
 set(VX_WINDOWS_TARGETS)
 if(NOT VX_BUILD_WINDOWS)
   return()
@@ -12,13 +24,7 @@ endif()
 include(ExternalProject)
 set(VX_WINDOWS_PROJECT ${PROJECT_SOURCE_DIR}/bindings/java/win32/vx_java)
 set(VX_WINDOWS_BUILD_DIR ${PROJECT_BINARY_DIR}/windows-build)
-foreach(tool i686-w64-mingw32-g++ x86_64-w64-mingw32-g++)
-  string(MAKE_C_IDENTIFIER "VX_${tool}" variable)
-  find_program(${variable} ${tool})
-  if(NOT ${variable})
-    message(FATAL_ERROR "${tool} not found: run scripts/setup.sh, or configure with -DVX_BUILD_WINDOWS=OFF")
-  endif()
-endforeach()
+vx_windows_tools(i686-w64-mingw32-g++ x86_64-w64-mingw32-g++)
 
 foreach(arch x86 x64)
   if(arch STREQUAL "x86")

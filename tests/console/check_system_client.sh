@@ -7,7 +7,7 @@
 # - without any client the console does not start: the stand-in is never
 #   found by chance;
 # - with the client installed, the console and a plain Java program with
-#   only vaxoapi.jar and the bridge's folder load that client;
+#   only vaxoapi.jar on its class path load that client;
 # - the console drives the stand-in only when asked (VXCONSOLE_STANDIN=1).
 # CMAKE names cmake when it is not the one on PATH.
 set -u
@@ -52,34 +52,29 @@ console "a client installed and the stand-in asked for: the console drives the s
 ^client: $prefix/lib/vaxo/standin/libvx(64)?\\.so \\(the stand-in, not a real client\\)\$" \
   LD_LIBRARY_PATH="$system" VXCONSOLE_STANDIN=1
 
-# A program of the user's own, with only the jar and the bridge's folder.
+# A program of the user's own, with only the jar on its class path: the
+# bridge comes out of the jar, the client from the system.
 mkdir -p "$work/app/app"
 cat >"$work/app/app/Main.java" <<'JAVA'
 package app;
 
-import java.nio.file.Files;
-import java.nio.file.Paths;
 import vaxo.api.wrapper.VAXOAPI;
 
 public final class Main {
-    public static void main(String[] args) throws Exception {
+    public static void main(String[] args) {
         System.out.println("client library " + VAXOAPI.vx_version_major() + "." + VAXOAPI.vx_version_minor());
-        String client = "/" + System.mapLibraryName(VAXOAPI.clientLibraryName());
-        for (String line : Files.readAllLines(Paths.get("/proc/self/maps"))) {
-            if (line.endsWith(client)) {
-                System.out.println("client: " + line.substring(line.indexOf('/')));
-                return;
-            }
+        for (String line : VAXOAPI.loadedLibraries()) {
+            System.out.println(line);
         }
     }
 }
 JAVA
 jar=$prefix/share/vaxo/java/vaxoapi.jar
 "$java_home/bin/javac" --release 8 -cp "$jar" -d "$work/app" "$work/app/app/Main.java" || exit 1
-output=$(env -i PATH=/usr/bin:/bin LD_LIBRARY_PATH="$system" "$here/../java/run_jvm.sh" "$java_home/bin/java" \
-  -cp "$jar:$work/app" -Djava.library.path="$prefix/lib/vaxo" app.Main 2>&1) || failed=1
+output=$(env -i PATH=/usr/bin:/bin HOME="$work" LD_LIBRARY_PATH="$system" "$here/../java/run_jvm.sh" \
+  "$java_home/bin/java" -cp "$jar:$work/app" app.Main 2>&1) || failed=1
 echo "$output"
-if ! grep -qx 'client library 9\.1' <<<"$output" || ! grep -qE "^client: $system/libvx(64)?\\.so\$" <<<"$output"; then
+if ! grep -qx 'client library 9\.1' <<<"$output" || ! grep -qE "^client libvx(64)?\\.so from $system/libvx(64)?\\.so " <<<"$output"; then
   echo "check_system_client: a plain Java program did not load the installed client" >&2
   failed=1
 fi

@@ -84,19 +84,26 @@ vaxo.console.VxConsole"
 real=$(common)
 standin=$(common "-Dvaxo.client.path=$w_root\\windows\\standin")
 
-# check WHAT STATUS EXPECTED ENVIRONMENT... -- ARGUMENTS...
-check() {
-  local what=$1 want_status=$2 expected=$3
-  shift 3
-  local environment=()
+# split_environment ENVIRONMENT... -- ARGUMENTS...: sets the arrays
+# environment and arguments.
+split_environment() {
+  environment=()
   while [ "$1" != -- ]; do
     environment+=("$1")
     shift
   done
   shift
+  arguments=("$@")
+}
+
+# check WHAT STATUS EXPECTED ENVIRONMENT... -- ARGUMENTS...
+check() {
+  local what=$1 want_status=$2 expected=$3
+  shift 3
+  split_environment "$@"
   local actual status
   actual=$(set -o pipefail; cd "$work/work" && env -u JAVA_HOME VXCONSOLE_JAVA_OPTS="-Dvx.one=1 -Dvx.two=2" "${environment[@]}" \
-    "${WINE:-wine}" cmd /c "$launcher" "$@" 2>&1 | tr -d '\r')
+    "${WINE:-wine}" cmd /c "$launcher" "${arguments[@]}" 2>&1 | tr -d '\r')
   status=$?
   if [ "$actual" != "$expected" ] || [ "$status" != "$want_status" ]; then
     printf 'check_windows_zip: %s: status %s (expected %s), the launcher ran\n%s\ninstead of\n%s\n' \
@@ -155,14 +162,9 @@ probe_source=$(dirname "$0")/load_library.c
 probe() {
   local what=$1 expected=$2
   shift 2
-  local environment=()
-  while [ "$1" != -- ]; do
-    environment+=("$1")
-    shift
-  done
-  shift
+  split_environment "$@"
   local actual
-  actual=$(cd "$work/work" && env "${environment[@]}" "${WINE:-wine}" "$probe_exe" "$@" 2>&1 | tr -d '\r' | tail -n 1)
+  actual=$(cd "$work/work" && env "${environment[@]}" "${WINE:-wine}" "$probe_exe" "${arguments[@]}" 2>&1 | tr -d '\r' | tail -n 1)
   if [ "${actual,,}" != "${expected,,}" ]; then
     fail "$what: load_library.exe ended with \"$actual\" instead of \"$expected\""
   else
