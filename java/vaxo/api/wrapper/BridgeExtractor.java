@@ -17,6 +17,7 @@ import java.nio.file.attribute.PosixFilePermissions;
 import java.nio.file.attribute.UserPrincipal;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
+import java.util.HashSet;
 import java.util.Set;
 
 /**
@@ -128,17 +129,38 @@ final class BridgeExtractor {
         }
         if (privateFolder && POSIX) {
             UserPrincipal owner = Files.getOwner(folder, LinkOption.NOFOLLOW_LINKS);
-            Path probe = Files.createTempFile(folder, ".owner", ".part");
+            if (!owner.equals(currentUser(folder))) {
+                throw new IOException(folder + " belongs to " + owner.getName() + ", not to this user");
+            }
+            // Others lose their access; the owner's stays as it is.
+            Set<PosixFilePermission> permissions = Files.getPosixFilePermissions(folder, LinkOption.NOFOLLOW_LINKS);
+            Set<PosixFilePermission> ownerOnly = new HashSet<PosixFilePermission>(permissions);
+            ownerOnly.retainAll(OWNER_ONLY);
+            if (!ownerOnly.equals(permissions)) {
+                Files.setPosixFilePermissions(folder, ownerOnly);
+            }
+        }
+    }
+
+    /**
+     * This process's user: by name, or where the name is not known to the
+     * system (a container's user without an entry), the owner of a file made
+     * in the folder, which needs the folder writable.
+     */
+    private static UserPrincipal currentUser(Path folder) throws IOException {
+        String name = NativePlatform.property("user.name");
+        if (name != null) {
             try {
-                if (!owner.equals(Files.getOwner(probe))) {
-                    throw new IOException(folder + " belongs to " + owner.getName() + ", not to this user");
-                }
-            } finally {
-                Files.delete(probe);
+                return folder.getFileSystem().getUserPrincipalLookupService().lookupPrincipalByName(name);
+            } catch (IOException unknown) {
+                // Asked of the file system instead.
             }
-            if (!Files.getPosixFilePermissions(folder, LinkOption.NOFOLLOW_LINKS).equals(OWNER_ONLY)) {
-                Files.setPosixFilePermissions(folder, OWNER_ONLY);
-            }
+        }
+        Path probe = Files.createTempFile(folder, ".owner", ".part");
+        try {
+            return Files.getOwner(probe);
+        } finally {
+            Files.delete(probe);
         }
     }
 

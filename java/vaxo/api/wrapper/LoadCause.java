@@ -9,6 +9,10 @@ import java.util.regex.Pattern;
  * names and folders of this JVM.
  */
 enum LoadCause {
+    /** %1$s the bridge's file, %2$s the JVM's width, %3$s the property's value. */
+    BRIDGE_NOT_IN_FOLDER("no bridge %1$s for this %2$s-bit JVM: vaxo.library.path=%3$s holds none. Fix: set"
+            + " -Dvaxo.library.path to the folder that holds %1$s, or leave it unset to load the bridge from"
+            + " java.library.path or from the jar"),
     /** %1$s the bridge's file, %2$s the JVM's width, %3$s where it looked, %4$s the jar's resource. */
     BRIDGE_NOT_FOUND("no bridge %1$s for this %2$s-bit JVM: %3$s. Fix: set -Dvaxo.library.path to the folder"
             + " that holds %1$s, or use a vaxoapi.jar that carries %4$s"),

@@ -49,6 +49,9 @@ final class NativeLoader {
 
     /** Loads unless loaded already; returns why it did not, or null. Never throws. */
     static UnsatisfiedLinkError load() {
+        if (loaded) {
+            return null;
+        }
         synchronized (LOCK) {
             if (loaded) {
                 return null;
@@ -112,8 +115,8 @@ final class NativeLoader {
             File dir = new File(folder).getAbsoluteFile();
             bridge = new File(dir, platform.bridgeFile());
             if (!bridge.isFile()) {
-                throw notFound(platform, LIBRARY_PROPERTY + "=" + folder + " holds none",
-                        Collections.singletonList(dir), false);
+                throw notFound(platform, LoadCause.BRIDGE_NOT_IN_FOLDER.error(null, platform.bridgeFile(),
+                        platform.bits(), folder), Collections.singletonList(dir), false);
             }
             how = LIBRARY_PROPERTY;
         } else if ((bridge = onLibraryPath(platform.bridgeFile())) != null) {
@@ -121,9 +124,10 @@ final class NativeLoader {
         } else {
             byte[] content = resource(platform);
             if (content == null) {
-                throw notFound(platform, LIBRARY_PROPERTY + " is unset, java.library.path="
+                throw notFound(platform, LoadCause.BRIDGE_NOT_FOUND.error(null, platform.bridgeFile(),
+                        platform.bits(), LIBRARY_PROPERTY + " is unset, java.library.path="
                         + NativePlatform.property("java.library.path") + " holds none, and this jar has none for "
-                        + platform.resourcePlatform(), libraryPathFolders(), true);
+                        + platform.resourcePlatform(), resourcePath(platform)), libraryPathFolders(), true);
             }
             bridge = extract(platform, content);
             how = "extracted from the jar";
@@ -209,11 +213,11 @@ final class NativeLoader {
     }
 
     /**
-     * The bridge of neither this width nor the other in the places searched;
-     * or, when only the other width's is there, the wrong data model.
+     * The bridge is not in the places searched: {@code none} says so, unless
+     * only the other width's bridge is there, which is the wrong data model.
      */
-    private static UnsatisfiedLinkError notFound(NativePlatform platform, String searched, List<File> folders,
-            boolean jar) {
+    private static UnsatisfiedLinkError notFound(NativePlatform platform, UnsatisfiedLinkError none,
+            List<File> folders, boolean jar) {
         NativePlatform other = platform.otherWidth();
         String where = null;
         for (File folder : folders) {
@@ -229,8 +233,7 @@ final class NativeLoader {
             return LoadCause.WRONG_DATA_MODEL.error(null, platform.bits(), platform.bridgeFile(), where,
                     other.bridgeFile(), other.bits());
         }
-        return LoadCause.BRIDGE_NOT_FOUND.error(null, platform.bridgeFile(), platform.bits(), searched,
-                resourcePath(platform));
+        return none;
     }
 
     private static byte[] resource(NativePlatform platform) {

@@ -12,6 +12,8 @@ final class NativePlatform {
     private final boolean linux;
     private final boolean is64Bit;
     private final String system;
+    private final boolean x86;
+    private final String arch;
 
     NativePlatform(String osName, String dataModel, String osArch) {
         String os = osName == null ? "" : osName;
@@ -22,14 +24,22 @@ final class NativePlatform {
         } else {
             is64Bit = osArch != null && osArch.contains("64");
         }
-        system = windows ? "windows" : os.toLowerCase(Locale.ROOT).replaceAll("[^a-z0-9]+", "");
+        system = windows ? "windows" : known(os.toLowerCase(Locale.ROOT).replaceAll("[^a-z0-9]+", ""));
+        arch = known(osArch == null ? "" : osArch.toLowerCase(Locale.ROOT).replaceAll("[^a-z0-9_]+", ""));
+        x86 = arch.matches("amd64|x86_64|x86|i[3-6]86");
     }
 
     private NativePlatform(NativePlatform other, boolean is64Bit) {
         windows = other.windows;
         linux = other.linux;
         system = other.system;
+        x86 = other.x86;
+        arch = other.arch;
         this.is64Bit = is64Bit;
+    }
+
+    private static String known(String name) {
+        return name.isEmpty() ? "unknown" : name;
     }
 
     /** This JVM's platform; a property the JVM does not grant reads as unset. */
@@ -62,8 +72,14 @@ final class NativePlatform {
         return is64Bit ? 64 : 32;
     }
 
-    /** The folder of the jar's natives for this platform, such as {@code linux-x86_64}. */
+    /**
+     * The folder of the jar's natives for this platform, such as
+     * {@code linux-x86_64}; a processor other than x86 names a folder of its own.
+     */
     String resourcePlatform() {
+        if (!x86) {
+            return system + "-" + arch;
+        }
         return system + (is64Bit ? "-x86_64" : "-x86");
     }
 

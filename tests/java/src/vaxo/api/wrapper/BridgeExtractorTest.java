@@ -97,6 +97,24 @@ class BridgeExtractorTest {
     }
 
     @Test
+    void aBridgeExtractedBeforeIsUsedFromAFolderNoLongerWritable() throws IOException {
+        File folder = dir.resolve("vaxo-user").toFile();
+        File extracted = BridgeExtractor.extract(CONTENT, "libx.so", folder, true);
+        FileTime old = FileTime.fromMillis(1000000000000L);
+        Files.setLastModifiedTime(extracted.toPath(), old);
+        Files.setPosixFilePermissions(extracted.toPath().getParent(), PosixFilePermissions.fromString("r-x------"));
+        Files.setPosixFilePermissions(folder.toPath(), PosixFilePermissions.fromString("r-x------"));
+        try {
+            assertEquals(extracted, BridgeExtractor.extract(CONTENT, "libx.so", folder, true));
+            assertEquals(old, Files.getLastModifiedTime(extracted.toPath()), "used as it was");
+            assertEquals("r-x------", PosixFilePermissions.toString(Files.getPosixFilePermissions(folder.toPath())));
+        } finally {
+            Files.setPosixFilePermissions(folder.toPath(), PosixFilePermissions.fromString("rwx------"));
+            Files.setPosixFilePermissions(extracted.toPath().getParent(), PosixFilePermissions.fromString("rwx------"));
+        }
+    }
+
+    @Test
     void aFolderThatCannotBeMadeFailsWithItsReason() throws IOException {
         Path notAFolder = Files.createFile(dir.resolve("file"));
         IOException failure = assertThrows(IOException.class,

@@ -107,7 +107,7 @@ class LoadTest {
         List<Case> cases = Arrays.asList(
                 probe("bridge not in vaxo.library.path").with("-Dvaxo.library.path=" + empty)
                         .shows("available false", "no bridge " + BRIDGE + " for this " + bits,
-                                "vaxo.library.path=" + empty + " holds none", NATIVE_UNLINKED),
+                                "vaxo.library.path=" + empty + " holds none", "or leave it unset", NATIVE_UNLINKED),
                 new Case("bridge nowhere, from a jar without natives", System.getProperty("vx.test.classesjar"))
                         .with("-Djava.library.path=" + empty)
                         .shows("available false", "vaxo.library.path is unset, java.library.path=" + empty
