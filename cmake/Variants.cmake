@@ -47,3 +47,10 @@ function(vx_variant_java variant java_out home_out)
   set(${java_out} ${java} PARENT_SCOPE)
   set(${home_out} ${home} PARENT_SCOPE)
 endfunction()
+
+# A library or program of the build tree (a test or benchmark double) that
+# links the stand-in directly: it finds it in VX_STANDIN_DIR. Never for what
+# is installed, which must take the client the system's loader finds.
+function(vx_links_standin target)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN;${VX_STANDIN_DIR}")
+endfunction()

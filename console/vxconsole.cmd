@@ -4,8 +4,23 @@ rem does on Linux. Finds its jars relative to itself: share\vaxo\java\ beside
 rem bin\ once installed, java\ in the build tree; the DLLs in windows\ beside
 rem bin\. Runs %JAVA_HOME%\bin\java.exe, else java.exe on PATH, with the options
 rem in VXCONSOLE_JAVA_OPTS, and with native access enabled where the JVM knows
-rem the option (JDK 17 and later).
+rem the option (JDK 17 and later). The client DLL is the one Windows finds
+rem (PATH); with VXCONSOLE_STANDIN=1, the stand-in in windows\standin\.
 setlocal EnableExtensions DisableDelayedExpansion
+
+rem Started by a double-click, Explorer runs cmd /c with this file and nothing
+rem else, and the window closes when the script ends: an error then waits for
+rem a key, so that it can be read. From a console it never waits.
+set "pause_on_error="
+if not "%~1"=="" goto pause_decided
+set "cmdline=%cmdcmdline%"
+if not defined cmdline goto pause_decided
+set "cmdline=%cmdline:"=%"
+rem Names this file (compared ignoring case) when cmd was started to run it.
+call set "without_this_file=%%cmdline:%~f0=%%"
+if not "%without_this_file%"=="%cmdline%" set "pause_on_error=1"
+:pause_decided
+set "status=2"
 
 for %%i in ("%~dp0..") do set "root=%%~fi"
 set "jars=%root%\share\vaxo\java"
@@ -13,9 +28,18 @@ if exist "%jars%\vxconsole.jar" goto found_jars
 set "jars=%root%\java"
 if exist "%jars%\vxconsole.jar" goto found_jars
 echo vxconsole: no vxconsole.jar under "%root%\share\vaxo\java" or "%root%\java">&2
-exit /b 2
+goto leave
 :found_jars
 set "libraries=%root%\windows"
+
+rem The stand-in client library only when asked for: it must never pass for
+rem the real client.
+set "client_option="
+if "%VXCONSOLE_STANDIN%"=="" goto client_chosen
+if "%VXCONSOLE_STANDIN%"=="0" goto client_chosen
+if not "%VXCONSOLE_STANDIN%"=="1" goto bad_standin
+set client_option="-Dvaxo.client.path=%libraries%\standin"
+:client_chosen
 
 set "java="
 if defined JAVA_HOME set "java=%JAVA_HOME%\bin\java.exe"
@@ -29,9 +53,19 @@ set "native_access="
 "%java%" --enable-native-access=ALL-UNNAMED -version >nul 2>&1
 if not errorlevel 1 set "native_access=--enable-native-access=ALL-UNNAMED"
 
-"%java%" %native_access% "-Djava.library.path=%libraries%" %VXCONSOLE_JAVA_OPTS% -cp "%jars%\vaxoapi.jar;%jars%\vxconsole.jar" vaxo.console.VxConsole %*
-exit /b %ERRORLEVEL%
+"%java%" %native_access% "-Djava.library.path=%libraries%" %client_option% %VXCONSOLE_JAVA_OPTS% -cp "%jars%\vaxoapi.jar;%jars%\vxconsole.jar" vaxo.console.VxConsole %*
+set "status=%ERRORLEVEL%"
+goto leave
 
 :no_java
 echo vxconsole: no java: set JAVA_HOME or put java.exe on PATH>&2
-exit /b 2
+goto leave
+
+:bad_standin
+echo vxconsole: VXCONSOLE_STANDIN is "%VXCONSOLE_STANDIN%": 1 drives the stand-in client library, 0 or unset the real one>&2
+goto leave
+
+:leave
+if "%status%"=="0" exit /b 0
+if defined pause_on_error pause
+exit /b %status%

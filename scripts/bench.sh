@@ -21,7 +21,8 @@ native_min_seconds=$(awk -v s="$scale" 'BEGIN { print 0.1 * s }')
 # A fixed Java heap, touched from the start, so that the resident set moves
 # only with native memory.
 jvm_options=(-Xms512m -Xmx512m -XX:+AlwaysPreTouch
-  -Djava.library.path="$libdir" -Dvx.bench.libdir="$libdir" -Dvx.bench.scale="$scale"
+  -Djava.library.path="$libdir" -Dvaxo.client.path="$standindir"
+  -Dvx.bench.libdir="$libdir" -Dvx.bench.standindir="$standindir" -Dvx.bench.scale="$scale"
   -cp "$classpath")
 raw_files=()
 run_jvm() {

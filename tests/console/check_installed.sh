@@ -36,7 +36,8 @@ esac
 
 cp "$script" "$work/script.vx"
 cat "$@" | sed "s|@PREFIX@|$prefix|g" >"$work/expected"
-environment=(PATH=/usr/bin:/bin HOME="$work")
+# The demo drives the stand-in, which the console takes only when asked.
+environment=(PATH=/usr/bin:/bin HOME="$work" VXCONSOLE_STANDIN=1)
 if [ "$java_home" != - ]; then
   environment+=(JAVA_HOME="$java_home")
 fi

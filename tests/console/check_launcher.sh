@@ -23,6 +23,7 @@ for argument in "\$@"; do
   esac
 done
 [ "\$1" = --enable-native-access=ALL-UNNAMED ] && [ "\$2" = -version ] && exit 0
+[ -n "\${LD_LIBRARY_PATH:-}" ] && echo "LD_LIBRARY_PATH=\$LD_LIBRARY_PATH"
 printf '%s\n' "\$@"
 JAVA
   chmod +x "$1/bin/java"
@@ -61,4 +62,16 @@ $common" JAVA_HOME="$work/new"
 check "an older JDK through JAVA_HOME" "$common" JAVA_HOME="$work/old"
 check "JDK 17 or later on PATH" "--enable-native-access=ALL-UNNAMED
 $common" PATH="$work/new/bin:/usr/bin:/bin"
+check "the stand-in when asked for" "LD_LIBRARY_PATH=/opt/client
+--enable-native-access=ALL-UNNAMED
+-Djava.library.path=$libraries
+-Dvaxo.client.path=$libraries/standin
+${common#*
+}" JAVA_HOME="$work/new" VXCONSOLE_STANDIN=1 LD_LIBRARY_PATH=/opt/client
+check "the real client when VXCONSOLE_STANDIN is 0" "LD_LIBRARY_PATH=/opt/client
+--enable-native-access=ALL-UNNAMED
+$common" JAVA_HOME="$work/new" VXCONSOLE_STANDIN=0 LD_LIBRARY_PATH=/opt/client
+check "a VXCONSOLE_STANDIN it does not know" \
+  'vxconsole: VXCONSOLE_STANDIN is "yes": 1 drives the stand-in client library, 0 or unset the real one' \
+  JAVA_HOME="$work/new" VXCONSOLE_STANDIN=yes
 exit "$failed"

@@ -1,6 +1,6 @@
-// Another client library, libvx64.so in a folder of its own: the console must
-// use it when LD_LIBRARY_PATH names that folder. Only its version differs
-// visibly from the stand-in's.
+// Another client library, libvx64.so or libvx.so in a folder of its own: the
+// console and the class must use it when LD_LIBRARY_PATH names that folder.
+// Only its version differs visibly from the stand-in's.
 
 #include "vx_client.h"
 

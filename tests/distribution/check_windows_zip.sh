@@ -6,8 +6,9 @@
 # programs that print the command line they were given, found through
 # JAVA_HOME or PATH, one of them rejecting --enable-native-access as JDK 16
 # and older do. A Windows JVM cannot run here, so the console itself is not
-# started. CPACK, WINE and WINEPATH_TOOL name the tools; MINGW_CC the
-# compiler for the stand-ins.
+# started; the layout's DLLs are loaded by load_library.exe instead, to show
+# which client the bridge takes. CPACK, WINE and WINEPATH_TOOL name the tools;
+# MINGW_CC and MINGW32_CC the compilers for the stand-ins and the probe.
 set -u
 build=$1
 version=$2
@@ -27,23 +28,38 @@ unzip -Z1 "$zip" >"$work/listing"
 
 maven=share/vaxo/maven/vaxo/vaxoapi/$version/vaxoapi-$version
 for entry in bin/vxconsole.cmd share/vaxo/java/vaxoapi.jar share/vaxo/java/vxconsole.jar \
-    share/doc/vaxo/usage.md share/doc/vaxo/README.md share/doc/vaxo/api/index.html \
+    README.txt share/doc/vaxo/usage.md share/doc/vaxo/api/index.html \
     share/doc/vaxo/api/vaxo/api/wrapper/VAXOAPI.html \
     "$maven.pom" "$maven.jar" "$maven-sources.jar" "$maven-javadoc.jar" \
-    windows/vx_java.dll windows/vx.dll windows/vx_java64.dll windows/vx64.dll; do
+    windows/vx_java.dll windows/standin/vx.dll windows/vx_java64.dll windows/standin/vx64.dll; do
   grep -qxF "$top/$entry" "$work/listing" || fail "the ZIP has no $top/$entry"
 done
+# README.txt is for Windows users; the repository's README tells how to build.
+grep -qxF "$top/share/doc/vaxo/README.md" "$work/listing" && fail "the ZIP holds the repository's README.md"
+# No client DLL where Windows or the class would take it for the real one.
+grep -E '/windows/vx(64)?\.dll$' "$work/listing" && fail "the ZIP holds the stand-in beside the bridges"
 # Nothing for Linux, and everything in the one folder.
 grep -E '\.so$|/bin/vxconsole$|^lib/' "$work/listing" && fail "the ZIP holds the Linux files above"
 grep -v "^$top/" "$work/listing" && fail "the ZIP holds the files above outside $top/"
 
 unzip -q "$zip" -d "$work/un packed"
 root="$work/un packed/$top"
-for dll in vx_java vx; do
+. "$(dirname "$0")/binaries.sh"
+unstripped=$(not_stripped "$root")
+[ -z "$unstripped" ] || fail "the ZIP holds DLLs that are not stripped: $unstripped"
+for dll in vx_java standin/vx; do
   file "$root/windows/$dll.dll" | grep -q 'PE32 executable (DLL).*Intel 80386' || fail "$dll.dll is not a 32-bit DLL"
   file "$root/windows/${dll}64.dll" | grep -q 'PE32+ executable (DLL).*x86-64' || fail "${dll}64.dll is not a 64-bit DLL"
 done
-grep -q $'\r$' "$root/bin/vxconsole.cmd" || fail "vxconsole.cmd has no CRLF line ends"
+for text in bin/vxconsole.cmd README.txt; do
+  grep -q $'\r$' "$root/$text" || fail "$text has no CRLF line ends"
+done
+# What a Windows user needs to start: the launcher, JAVA_HOME, the DLLs, the
+# client it uses and how to ask for the stand-in.
+for needed in 'bin\vxconsole.cmd' JAVA_HOME 'windows\vx_java64.dll' 'windows\standin\' vx64.dll PATH \
+    VXCONSOLE_STANDIN=1; do
+  grep -qF "$needed" "$root/README.txt" || fail "README.txt does not mention $needed"
+done
 
 source=$(dirname "$0")/print_arguments.c
 mkdir -p "$work/new jdk/bin" "$work/old jdk/bin" "$work/work"
@@ -55,26 +71,39 @@ windows() {
 launcher=$(windows "$root/bin/vxconsole.cmd")
 w_root=$(windows "$root")
 jars="$w_root\\share\\vaxo\\java"
-common="-Djava.library.path=$w_root\\windows
+# common [CLIENT_OPTION]: the arguments every case expects after the native access option.
+common() {
+  echo "-Djava.library.path=$w_root\\windows${1:+
+$1}
 -Dvx.one=1
 -Dvx.two=2
 -cp
 $jars\\vaxoapi.jar;$jars\\vxconsole.jar
 vaxo.console.VxConsole"
+}
+real=$(common)
+standin=$(common "-Dvaxo.client.path=$w_root\\windows\\standin")
 
-# check WHAT STATUS EXPECTED ENVIRONMENT... -- ARGUMENTS...
-check() {
-  local what=$1 want_status=$2 expected=$3
-  shift 3
-  local environment=()
+# split_environment ENVIRONMENT... -- ARGUMENTS...: sets the arrays
+# environment and arguments.
+split_environment() {
+  environment=()
   while [ "$1" != -- ]; do
     environment+=("$1")
     shift
   done
   shift
+  arguments=("$@")
+}
+
+# check WHAT STATUS EXPECTED ENVIRONMENT... -- ARGUMENTS...
+check() {
+  local what=$1 want_status=$2 expected=$3
+  shift 3
+  split_environment "$@"
   local actual status
   actual=$(set -o pipefail; cd "$work/work" && env -u JAVA_HOME VXCONSOLE_JAVA_OPTS="-Dvx.one=1 -Dvx.two=2" "${environment[@]}" \
-    "${WINE:-wine}" cmd /c "$launcher" "$@" 2>&1 | tr -d '\r')
+    "${WINE:-wine}" cmd /c "$launcher" "${arguments[@]}" 2>&1 | tr -d '\r')
   status=$?
   if [ "$actual" != "$expected" ] || [ "$status" != "$want_status" ]; then
     printf 'check_windows_zip: %s: status %s (expected %s), the launcher ran\n%s\ninstead of\n%s\n' \
@@ -85,16 +114,79 @@ check() {
   fi
 }
 check "JDK 17 or later through JAVA_HOME" 0 "--enable-native-access=ALL-UNNAMED
-$common
+$real
 script.vx" JAVA_HOME="$(windows "$work/new jdk")" -- script.vx
-check "an older JDK through JAVA_HOME" 0 "$common
+check "an older JDK through JAVA_HOME" 0 "$real
 script.vx" JAVA_HOME="$(windows "$work/old jdk")" -- script.vx
 check "java.exe on PATH" 0 "--enable-native-access=ALL-UNNAMED
-$common
+$real
 -" WINEPATH="$(windows "$work/new jdk/bin")" -- -
 check "the console's exit status" 7 "--enable-native-access=ALL-UNNAMED
-$common
+$real
 fail.vx" JAVA_HOME="$(windows "$work/new jdk")" -- fail.vx
+check "the stand-in when asked for" 0 "--enable-native-access=ALL-UNNAMED
+$standin
+script.vx" JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=1 -- script.vx
+check "the real client when VXCONSOLE_STANDIN is 0" 0 "--enable-native-access=ALL-UNNAMED
+$real
+script.vx" JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=0 -- script.vx
+check "a VXCONSOLE_STANDIN it does not know" 2 \
+  'vxconsole: VXCONSOLE_STANDIN is "yes": 1 drives the stand-in client library, 0 or unset the real one' \
+  JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=yes -- script.vx
 check "no java" 2 "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" \
   JAVA_HOME="$(windows "$work/nowhere")" -- script.vx
+# Wine's cmd leaves %cmdcmdline% empty; Windows gives it the command line that
+# started cmd, which for a double-click is Explorer's cmd /c with the file.
+double_click="C:\\Windows\\system32\\cmd.exe /c \"\"$launcher\" \""
+check "a double-click that succeeds" 0 "--enable-native-access=ALL-UNNAMED
+$real" JAVA_HOME="$(windows "$work/new jdk")" cmdcmdline="$double_click" --
+check "a failure started from a console does not wait" 2 "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" \
+  JAVA_HOME="$(windows "$work/nowhere")" cmdcmdline='C:\Windows\system32\cmd.exe' --
+# pause's own prompt is wine's wording: only its presence is checked.
+waited=$(cd "$work/work" && env JAVA_HOME="$(windows "$work/nowhere")" cmdcmdline="$double_click" \
+  "${WINE:-wine}" cmd /c "$launcher" </dev/null 2>&1 | tr -d '\r')
+if [ "$(head -n 1 <<<"$waited")" != "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" ] ||
+    [ "$(wc -l <<<"$waited")" -lt 2 ]; then
+  fail "a double-click that fails: the window does not wait; the launcher printed: $waited"
+else
+  echo "check_windows_zip: a double-click that fails waits for a key: as expected"
+fi
+
+# The layout's DLLs loaded by full path under wine, as a JVM loads them: the
+# bridge alone finds no client (the stand-in is not where Windows looks), the
+# stand-in loads when asked for by its folder, and a client on PATH is the one
+# the bridge takes.
+probe_source=$(dirname "$0")/load_library.c
+# probe WHAT EXPECTED ENVIRONMENT... -- DLL...: the last line of
+# load_library.exe's output must be EXPECTED (compared ignoring case).
+probe() {
+  local what=$1 expected=$2
+  shift 2
+  split_environment "$@"
+  local actual
+  actual=$(cd "$work/work" && env "${environment[@]}" "${WINE:-wine}" "$probe_exe" "${arguments[@]}" 2>&1 | tr -d '\r' | tail -n 1)
+  if [ "${actual,,}" != "${expected,,}" ]; then
+    fail "$what: load_library.exe ended with \"$actual\" instead of \"$expected\""
+  else
+    echo "check_windows_zip: $what: as expected"
+  fi
+}
+for arch in x86 x64; do
+  if [ $arch = x86 ]; then
+    compiler=${MINGW32_CC:-i686-w64-mingw32-gcc} suffix=
+  else
+    compiler=${MINGW_CC:-x86_64-w64-mingw32-gcc} suffix=64
+  fi
+  # Away from the build tree, whose folders hold stand-ins beside the bridges.
+  probe_exe="$work/probe $arch/load_library.exe"
+  mkdir -p "$work/probe $arch" "$work/client $arch"
+  "$compiler" -O -Wall -Werror -o "$probe_exe" "$probe_source" || exit 1
+  bridge="$w_root\\windows\\vx_java$suffix.dll"
+  standin="$w_root\\windows\\standin\\vx$suffix.dll"
+  probe "$arch: the bridge alone finds no client" "cannot load $bridge: error 126" -- "$bridge"
+  probe "$arch: the stand-in asked for by its folder" "client: $standin" -- "$standin" "$bridge"
+  cp "$root/windows/standin/vx$suffix.dll" "$work/client $arch/"
+  probe "$arch: a client on PATH" "client: $(windows "$work/client $arch")\\vx$suffix.dll" \
+    WINEPATH="$(windows "$work/client $arch")" -- "$bridge"
+done
 exit "$failed"

@@ -18,10 +18,10 @@ import vaxo.api.wrapper.VAXOAPI;
  * sample goes to the raw file given as the only argument, one line of
  * runtime, group, case, subject, metric, unit, round and value.
  *
- * <p>Properties: vx.bench.libdir (where the bridge, the stand-in client and
- * the benchmark natives are), vx.bench.scale (multiplies every warm-up and
- * batch time; below 1 for a quick look), vx.bench.rounds, vx.bench.heap.evals,
- * vx.bench.groups (a comma-separated choice of forwarding, eval, callbacks, heap).
+ * <p>Properties: vx.bench.libdir (where the bridge and the benchmark natives
+ * are), vx.bench.standindir (where the stand-in client is), vx.bench.scale
+ * (multiplies every warm-up and batch time; below 1 for a quick look),
+ * vx.bench.rounds, vx.bench.heap.evals, vx.bench.groups (a comma-separated choice of forwarding, eval, callbacks, heap).
  */
 public final class JavaBenchmarks {
     private static final double SCALE = Double.parseDouble(System.getProperty("vx.bench.scale", "1"));
@@ -67,7 +67,7 @@ public final class JavaBenchmarks {
     private void run() throws IOException {
         VAXOAPI.init(0);
         Client.reset();
-        String client = System.getProperty("vx.bench.libdir") + "/" + System.mapLibraryName(VAXOAPI.clientLibraryName());
+        String client = System.getProperty("vx.bench.standindir") + "/" + System.mapLibraryName(VAXOAPI.clientLibraryName());
         loadAlternatives(client);
         if (GROUPS.contains("forwarding")) {
             forwarding();

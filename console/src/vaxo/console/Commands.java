@@ -195,7 +195,9 @@ final class Commands {
         io.println("last error: " + VAXOAPI.get_last_error());
         io.println("class: " + jarOf(VAXOAPI.class));
         io.println("bridge: " + located(bridge));
-        io.println("client: " + located(client));
+        String clientPath = LoadedLibraries.clientPath();
+        io.println("client: " + (clientPath != null ? clientPath : located(client))
+                + (LoadedLibraries.isStandIn(clientPath) ? " (the stand-in, not a real client)" : ""));
         io.println("deliveries since the previous :wait: " + deliveries.sinceLastWait());
         return true;
     }

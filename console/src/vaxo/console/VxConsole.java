@@ -118,6 +118,10 @@ public final class VxConsole {
                 io.println("(no line editing: " + noEditing + ")");
             }
         }
+        String client = LoadedLibraries.clientPath();
+        if (LoadedLibraries.isStandIn(client)) {
+            io.println("driving the stand-in client library " + client + ", not a real client");
+        }
         boolean succeeded = register(io);
         Commands commands = new Commands(io, deliveries);
         while (!commands.quitRequested()) {
