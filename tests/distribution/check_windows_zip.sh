@@ -13,6 +13,13 @@ build=$1
 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A missing tool would fail every check after it: say so once instead.
+for tool in unzip file "${WINE:-wine}" "${WINEPATH_TOOL:-winepath}" "${MINGW_CC:-x86_64-w64-mingw32-gcc}"; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "check_windows_zip: $tool is not installed: run scripts/setup.sh" >&2
+    exit 1
+  fi
+done
 failed=0
 fail() {
   echo "check_windows_zip: $*" >&2
