@@ -5,7 +5,8 @@
 # space and runs its vxconsole.cmd under wine's cmd with stand-in java.exe
 # programs that print the command line they were given, found through
 # JAVA_HOME or PATH, one of them rejecting --enable-native-access as JDK 16
-# and older do. A Windows JVM cannot run here, so the console itself is not
+# and older do; the launcher starts java.exe once, and names a wrong
+# JAVA_HOME. A Windows JVM cannot run here, so the console itself is not
 # started. CPACK, WINE and WINEPATH_TOOL name the tools; MINGW_CC the
 # compiler for the stand-ins.
 set -u
@@ -40,6 +41,12 @@ for entry in bin/vxconsole.cmd share/vaxo/java/vaxoapi.jar share/vaxo/java/vxcon
     windows/vx_java.dll windows/vx.dll windows/vx_java64.dll windows/vx64.dll; do
   grep -qxF "$top/$entry" "$work/listing" || fail "the ZIP has no $top/$entry"
 done
+# The console's line editor, which takes the Windows console through its JNI provider.
+while read -r artifact; do
+  IFS=: read -r _ name artifact_version <<<"$artifact"
+  grep -qxF "$top/share/vaxo/java/$name-$artifact_version.jar" "$work/listing" \
+    || fail "the ZIP has no $top/share/vaxo/java/$name-$artifact_version.jar"
+done < <(grep -v '^#' "$(dirname "$0")/../../console/jline-artifacts.txt")
 # Nothing for Linux, and everything in the one folder.
 grep -E '\.so$|/bin/vxconsole$|^lib/' "$work/listing" && fail "the ZIP holds the Linux files above"
 grep -v "^$top/" "$work/listing" && fail "the ZIP holds the files above outside $top/"
@@ -53,7 +60,10 @@ done
 grep -q $'\r$' "$root/bin/vxconsole.cmd" || fail "vxconsole.cmd has no CRLF line ends"
 
 source=$(dirname "$0")/print_arguments.c
-mkdir -p "$work/new jdk/bin" "$work/old jdk/bin" "$work/work"
+mkdir -p "$work/new jdk/bin" "$work/old jdk/bin" "$work/work" "$work/not a jdk"
+# The launcher reads the version from the JDK's release file, as JDKs have it.
+echo 'JAVA_VERSION="17.0.9"' >"$work/new jdk/release"
+echo 'JAVA_VERSION="11.0.2"' >"$work/old jdk/release"
 "${MINGW_CC:-x86_64-w64-mingw32-gcc}" -O -Wall -Werror -o "$work/new jdk/bin/java.exe" "$source" || exit 1
 "${MINGW_CC:-x86_64-w64-mingw32-gcc}" -O -Wall -Werror -DREJECT_NATIVE_ACCESS -o "$work/old jdk/bin/java.exe" "$source" || exit 1
 windows() {
@@ -79,13 +89,18 @@ check() {
     shift
   done
   shift
-  local actual status
+  local actual status starts=0
+  rm -f "$work/work/starts.log"
   actual=$(set -o pipefail; cd "$work/work" && env -u JAVA_HOME VXCONSOLE_JAVA_OPTS="-Dvx.one=1 -Dvx.two=2" "${environment[@]}" \
     "${WINE:-wine}" cmd /c "$launcher" "$@" 2>&1 | tr -d '\r')
   status=$?
+  [ -f "$work/work/starts.log" ] && starts=$(wc -l <"$work/work/starts.log")
   if [ "$actual" != "$expected" ] || [ "$status" != "$want_status" ]; then
     printf 'check_windows_zip: %s: status %s (expected %s), the launcher ran\n%s\ninstead of\n%s\n' \
       "$what" "$status" "$want_status" "$actual" "$expected" >&2
+    failed=1
+  elif [ "$want_status" != 2 ] && [ "$starts" != 1 ]; then
+    echo "check_windows_zip: $what: java.exe started $starts times, not once" >&2
     failed=1
   else
     echo "check_windows_zip: $what: as expected"
@@ -102,6 +117,9 @@ $common
 check "the console's exit status" 7 "--enable-native-access=ALL-UNNAMED
 $common
 fail.vx" JAVA_HOME="$(windows "$work/new jdk")" -- fail.vx
-check "no java" 2 "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" \
-  JAVA_HOME="$(windows "$work/nowhere")" -- script.vx
+advice="vxconsole: set JAVA_HOME to a JDK or JRE 11 or later, or unset it to use java.exe on PATH"
+check "JAVA_HOME without java.exe" 2 "vxconsole: JAVA_HOME is wrong: \"$(windows "$work/not a jdk")\" has no bin\\java.exe
+$advice" JAVA_HOME="$(windows "$work/not a jdk")" -- script.vx
+check "JAVA_HOME that does not exist" 2 "vxconsole: JAVA_HOME is wrong: there is no folder \"$(windows "$work/nowhere")\"
+$advice" JAVA_HOME="$(windows "$work/nowhere")" -- script.vx
 exit "$failed"

@@ -92,7 +92,8 @@ final class LineEditorIO implements LineIO {
      * on close.
      */
     static LineEditorIO open(Path historyFile, Charset encoding, List<String> commandNames) throws IOException {
-        Terminal terminal = TerminalBuilder.builder().system(true).dumb(false).encoding(encoding).build();
+        Terminal terminal = TerminalBuilder.builder().system(true).dumb(false)
+                .encoding(encoding).stdinEncoding(encoding).build();
         try {
             // A pseudo-terminal that was never given a size (script, expect) has
             // none; the editor cannot lay out a line in zero columns.
