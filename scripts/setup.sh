@@ -99,7 +99,8 @@ if [ "${1:-}" != --demo ]; then
     jar=$repository/${group//.//}/$name/$version/$name-$version.jar
     if [ ! -f "$jar" ]; then
       echo "setup: fetching $artifact"
-      if ! mvn -q -B dependency:get -Dtransitive=false -Dartifact="$artifact" >/dev/null; then
+      if ! log=$(mvn -B dependency:get -Dtransitive=false -Dartifact="$artifact" 2>&1); then
+        printf '%s\n' "$log" | grep -E '^\[(ERROR|WARNING)\]' >&2
         echo "setup: Maven could not fetch $artifact" >&2
         exit 1
       fi
