@@ -93,13 +93,16 @@ done
 # The console's line editor, into the user's Maven repository, where the
 # build looks for it.
 if [ "${1:-}" != --demo ]; then
+  # Named in full: Maven finds a plugin by its prefix through metadata that
+  # a repository proxy may not serve.
+  dependency_plugin=org.apache.maven.plugins:maven-dependency-plugin:3.9.0
   repository=${HOME:?}/.m2/repository
   while read -r artifact; do
     IFS=: read -r group name version <<<"$artifact"
     jar=$repository/${group//.//}/$name/$version/$name-$version.jar
     if [ ! -f "$jar" ]; then
       echo "setup: fetching $artifact"
-      if ! log=$(mvn -B dependency:get -Dtransitive=false -Dartifact="$artifact" 2>&1); then
+      if ! log=$(mvn -B "$dependency_plugin:get" -Dtransitive=false -Dartifact="$artifact" 2>&1); then
         printf '%s\n' "$log" | grep -E '^\[(ERROR|WARNING)\]' >&2
         echo "setup: Maven could not fetch $artifact" >&2
         exit 1
