@@ -103,9 +103,11 @@ if [ "${1:-}" != --demo ]; then
     if [ ! -f "$jar" ]; then
       echo "setup: fetching $artifact"
       if ! log=$(mvn -B "$dependency_plugin:get" -Dtransitive=false -Dartifact="$artifact" 2>&1); then
-        printf '%s\n' "$log" | grep -E '^\[(ERROR|WARNING)\]' >&2
-        echo "setup: Maven could not fetch $artifact" >&2
-        exit 1
+        printf '%s\n' "$log" | grep -E '^\[ERROR\]' | head -n 3 >&2
+        # Everything else builds and is tested without it.
+        echo "setup: Maven could not fetch $artifact from Maven Central: the console is built" \
+          "without line editing, and its line-editor tests do not run" >&2
+        break
       fi
     fi
   done < <(grep -v '^#' console/jline-artifacts.txt)

@@ -35,10 +35,11 @@ case "$mode" in
     ;;
 esac
 
-# The line editor's jars beside vxconsole.jar, where its manifest names them.
+# The line editor's jars that the build has, beside vxconsole.jar, where its
+# manifest names them.
 while read -r artifact; do
   IFS=: read -r _ name version <<<"$artifact"
-  if [ ! -f "$prefix/share/vaxo/java/$name-$version.jar" ]; then
+  if [ -f "$build/java/$name-$version.jar" ] && [ ! -f "$prefix/share/vaxo/java/$name-$version.jar" ]; then
     echo "check_installed: no share/vaxo/java/$name-$version.jar in the $mode layout" >&2
     exit 1
   fi

@@ -41,10 +41,12 @@ for entry in bin/vxconsole.cmd share/vaxo/java/vaxoapi.jar share/vaxo/java/vxcon
     windows/vx_java.dll windows/vx.dll windows/vx_java64.dll windows/vx64.dll; do
   grep -qxF "$top/$entry" "$work/listing" || fail "the ZIP has no $top/$entry"
 done
-# The console's line editor, which takes the Windows console through its JNI provider.
+# The console's line editor as the build has it, which takes the Windows
+# console through its JNI provider.
 while read -r artifact; do
   IFS=: read -r _ name artifact_version <<<"$artifact"
-  grep -qxF "$top/share/vaxo/java/$name-$artifact_version.jar" "$work/listing" \
+  [ ! -f "$build/java/$name-$artifact_version.jar" ] \
+    || grep -qxF "$top/share/vaxo/java/$name-$artifact_version.jar" "$work/listing" \
     || fail "the ZIP has no $top/share/vaxo/java/$name-$artifact_version.jar"
 done < <(grep -v '^#' "$(dirname "$0")/../../console/jline-artifacts.txt")
 # Nothing for Linux, and everything in the one folder.
