@@ -13,7 +13,7 @@ status=0
 for java in "${jvms[@]}"; do
   echo "soak: $java"
   "$here/run_jvm.sh" "$java" \
-    -Djava.library.path="$build/lib" -Dvx.test.libdir="$build/lib" \
+    -Djava.library.path="$build/lib" -Dvaxo.client.path="$build/lib" -Dvx.test.libdir="$build/lib" \
     -Dvx.stress.rounds="${SOAK_ROUNDS:-10}" -Dvx.stress.deliveries="${SOAK_DELIVERIES:-50000}" \
     -Dvx.stress.client_threads="${SOAK_CLIENT_THREADS:-8}" -Dvx.stress.eval_threads="${SOAK_EVAL_THREADS:-4}" \
     -cp "$junit:$build/java/vaxoapi.jar:$build/java/vaxo_tests.jar" \

@@ -118,6 +118,8 @@ public final class VxConsole {
     }
 
     private static int session(LineIO io, String noEditing) {
+        // Without the bridge, its cause says what is missing before any native fails.
+        VAXOAPI.ensureAvailable();
         Thread consoleThread = Thread.currentThread();
         Deliveries deliveries = new Deliveries(io, consoleThread);
         if (io.interactive()) {

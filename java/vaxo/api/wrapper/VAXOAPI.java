@@ -1,16 +1,57 @@
 package vaxo.api.wrapper;
 
+import java.util.List;
 import java.util.concurrent.CopyOnWriteArrayList;
 
 /**
  * The client library, reached through the native bridge: {@code vx_java64} in
- * 64-bit JVMs and {@code vx_java} in 32-bit ones, found on
- * {@code java.library.path}. Each bridge needs its client library
- * ({@code vx64} or {@code vx}): beside the bridge, or where the system loader
- * looks ({@code LD_LIBRARY_PATH} on Linux, {@code PATH} on Windows). On JDK 17
- * and later start Java with {@code --enable-native-access=ALL-UNNAMED} (or
- * {@code =vaxo.api.wrapper} when this jar is on the module path): JDK 24 and
- * later warn without it, and later JDKs will refuse to load the bridge.
+ * 64-bit JVMs and {@code vx_java} in 32-bit ones, each with its client library
+ * ({@code vx64} or {@code vx}). On JDK 17 and later start Java with
+ * {@code --enable-native-access=ALL-UNNAMED} (or {@code =vaxo.api.wrapper}
+ * when this jar is on the module path): JDK 24 and later warn without it, and
+ * later JDKs will refuse to load the bridge.
+ *
+ * <h2>Loading</h2>
+ *
+ * <p>The class loads both libraries when it is first used, and that never
+ * throws: {@link #isAvailable()} says whether it worked,
+ * {@link #unavailabilityCause()} says why not and what fixes it, and
+ * {@link #ensureAvailable()} tries again. A native called while the bridge is
+ * not loaded throws the JVM's own {@link UnsatisfiedLinkError}, which names
+ * only the method: ask {@link #unavailabilityCause()} why.
+ * {@link #loadedLibraries()} says what was loaded from where. The order:
+ *
+ * <ol>
+ * <li>The client library ({@code libvx64.so} or {@code libvx.so} on Linux,
+ * {@code vx64.dll} or {@code vx.dll} on Windows), from the file, or the
+ * folder holding it, named by the system property {@code vaxo.client.path}.
+ * Unset, the system finds it: on Linux the system loader, for the bridge's
+ * import ({@code LD_LIBRARY_PATH}, the bridge's own folder, {@code ldconfig}'s
+ * cache, the system folders); on Windows the class first loads it from
+ * {@code java.library.path}, else Windows finds it for the bridge's import
+ * ({@code PATH} among its folders, the bridge's own folder not).</li>
+ * <li>The bridge ({@code libvx_java64.so}, {@code vx_java64.dll} and so on),
+ * from the folder named by {@code vaxo.library.path}; unset, from the first
+ * folder of {@code java.library.path} that holds it; else from this jar,
+ * which carries it as
+ * {@code vaxo/api/wrapper/native/PLATFORM/FILE} (PLATFORM one of
+ * {@code linux-x86}, {@code linux-x86_64}, {@code windows-x86},
+ * {@code windows-x86_64}). The jar's bridge is extracted once into a folder
+ * named by its content's digest, under {@code vaxo.native.workdir} when set,
+ * else under {@code vaxo-USER} in {@code java.io.tmpdir}, which only this
+ * user may use; a JVM starting at the same time never loads a half-written
+ * file.</li>
+ * </ol>
+ *
+ * <p>A property that is set decides: when the library it names does not
+ * load, nothing else is tried in its place. An empty property counts as
+ * unset. On Linux a client loaded from {@code vaxo.client.path} answers the
+ * bridge's import only through its SONAME ({@code libvx64.so} or
+ * {@code libvx.so}): a client built without it leaves the import to the
+ * system loader, which takes another client where it finds one (then
+ * {@link #loadedLibraries()} lists both) and fails otherwise. One class
+ * loader per JVM can hold the bridge: load this jar once, in a class loader
+ * that all its users share.
  *
  * <h2>Threads</h2>
  *
@@ -98,10 +139,58 @@ public final class VAXOAPI {
             new CopyOnWriteArrayList<EventListener>();
 
     static {
-        loadBridge();
+        NativeLoader.load();
     }
 
     private VAXOAPI() {
+    }
+
+    /**
+     * Whether the bridge is loaded, so that the natives work. Asks, and
+     * throws nothing; {@link #ensureAvailable()} tries again.
+     *
+     * @return true once the bridge has loaded
+     */
+    public static boolean isAvailable() {
+        return NativeLoader.isLoaded();
+    }
+
+    /**
+     * Why the bridge is not loaded: a message that names the cause and its
+     * fix, with the JVM's own errors as its cause and suppressed exceptions.
+     *
+     * @return the latest attempt's failure, or null when the bridge is loaded
+     */
+    public static UnsatisfiedLinkError unavailabilityCause() {
+        return NativeLoader.isLoaded() ? null : NativeLoader.cause();
+    }
+
+    /**
+     * Loads the bridge unless it is loaded already: after a failure, this
+     * tries the whole search again, so that a cause fixed since (a library
+     * put in place, a system property set) takes effect. Natives called
+     * before it succeeded work afterwards.
+     *
+     * @throws UnsatisfiedLinkError when the bridge still does not load; the
+     *     same as {@link #unavailabilityCause()} then returns
+     */
+    public static void ensureAvailable() {
+        UnsatisfiedLinkError cause = NativeLoader.load();
+        if (cause != null) {
+            throw cause;
+        }
+    }
+
+    /**
+     * What was loaded, and from where: one line per library, in the order
+     * loaded, such as
+     * {@code client libvx64.so from /opt/vx/lib/libvx64.so (vaxo.client.path)}
+     * or {@code bridge libvx_java64.so from /tmp/vaxo-ann/3f2a.../libvx_java64.so (extracted from the jar)}.
+     *
+     * @return an unmodifiable list, empty while the bridge is not loaded
+     */
+    public static List<String> loadedLibraries() {
+        return NativeLoader.record();
     }
 
     /**
@@ -110,7 +199,7 @@ public final class VAXOAPI {
      * @return {@code vx_java64} in a 64-bit JVM, {@code vx_java} in a 32-bit one
      */
     public static String bridgeLibraryName() {
-        return is64Bit() ? "vx_java64" : "vx_java";
+        return NativePlatform.current().bridgeName();
     }
 
     /**
@@ -119,46 +208,7 @@ public final class VAXOAPI {
      * @return {@code vx64} in a 64-bit JVM, {@code vx} in a 32-bit one
      */
     public static String clientLibraryName() {
-        return is64Bit() ? "vx64" : "vx";
-    }
-
-    private static boolean is64Bit() {
-        String model = System.getProperty("sun.arch.data.model");
-        if (model != null) {
-            return model.equals("64");
-        }
-        return System.getProperty("os.arch", "").contains("64");
-    }
-
-    private static void loadBridge() {
-        String name = bridgeLibraryName();
-        UnsatisfiedLinkError clientFailure = null;
-        if (System.getProperty("os.name", "").startsWith("Windows")) {
-            // Windows does not look beside a DLL for its imports, but it does
-            // reuse a module already loaded under that name.
-            try {
-                System.loadLibrary(clientLibraryName());
-            } catch (UnsatisfiedLinkError notOnLibraryPath) {
-                // The system loader may still find it on PATH; if the bridge
-                // fails too, this is one of the causes.
-                clientFailure = notOnLibraryPath;
-            }
-        }
-        try {
-            System.loadLibrary(name);
-        } catch (UnsatisfiedLinkError e) {
-            UnsatisfiedLinkError error = new UnsatisfiedLinkError(
-                    "cannot load the bridge " + System.mapLibraryName(name)
-                    + " from java.library.path=" + System.getProperty("java.library.path")
-                    + "; it needs the client library " + System.mapLibraryName(clientLibraryName())
-                    + " beside it or where the system loader looks (LD_LIBRARY_PATH, or PATH on Windows): "
-                    + e.getMessage());
-            error.initCause(e);
-            if (clientFailure != null) {
-                error.addSuppressed(clientFailure);
-            }
-            throw error;
-        }
+        return NativePlatform.current().clientName();
     }
 
     /**

@@ -41,6 +41,7 @@ class ExitDuringDeliveriesTest {
             String java = System.getProperty("java.home") + File.separator + "bin" + File.separator + "java";
             Process child = new ProcessBuilder(java, "-Xcheck:jni", "-XX:ErrorFile=" + work.resolve("hs_err_pid%p.log"),
                     "-Djava.library.path=" + absolute(System.getProperty("java.library.path")),
+                    "-Dvaxo.client.path=" + absolute(System.getProperty("vaxo.client.path")),
                     "-cp", absolute(System.getProperty("java.class.path")), ExitDuringDeliveriesTest.class.getName(), from,
                     Integer.toString(status))
                     .directory(work.toFile()).redirectErrorStream(true).redirectOutput(output).start();

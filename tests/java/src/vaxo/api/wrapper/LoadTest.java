@@ -1,64 +1,246 @@
 package vaxo.api.wrapper;
 
-import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.ByteArrayOutputStream;
 import java.io.File;
+import java.io.IOException;
 import java.io.InputStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
 import java.util.concurrent.TimeUnit;
+import java.util.stream.Collectors;
+import java.util.stream.Stream;
+import org.junit.jupiter.api.DynamicTest;
+import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.TestFactory;
 import org.junit.jupiter.api.io.TempDir;
 
+/**
+ * How the class finds its libraries, each way in a JVM of its own (LoadProbe)
+ * of this JVM's width: every cause with its message, and the ways that work.
+ */
+@Tag("loading")
 class LoadTest {
-    /** Touches the class, so that it loads the bridge. */
-    public static final class Probe {
-        public static void main(String[] args) {
-            System.out.println("version " + VAXOAPI.vx_version_major());
+    private static final NativePlatform PLATFORM = NativePlatform.current();
+    private static final String BRIDGE = PLATFORM.bridgeFile();
+    private static final String CLIENT = PLATFORM.clientFile();
+    private static final String NATIVE_UNLINKED =
+            "native java.lang.UnsatisfiedLinkError: 'int vaxo.api.wrapper.VAXOAPI.vx_version_major()'";
+
+    @TempDir
+    static Path dir;
+
+    /** A folder holding copies of these build files (from vx.test.libdir, or given whole). */
+    private static String folder(String name, String... files) throws IOException {
+        Path folder = Files.createDirectories(dir.resolve(name));
+        for (String file : files) {
+            Path from = file.contains(File.separator) ? new File(file).toPath() : libdir().resolve(file);
+            Files.copy(from, folder.resolve(from.getFileName()), StandardCopyOption.REPLACE_EXISTING);
+        }
+        return folder.toString();
+    }
+
+    private static Path libdir() {
+        return new File(System.getProperty("vx.test.libdir")).toPath();
+    }
+
+    private static String standinClient() {
+        return new File(System.getProperty("vx.test.standindir"), CLIENT).getPath();
+    }
+
+    /** One way of loading: the probe's JVM options and arguments, and what its output holds. */
+    private static final class Case {
+        final String name;
+        final String jar;
+        final List<String> options = new ArrayList<String>();
+        final List<String> arguments = new ArrayList<String>();
+        final List<String> expected = new ArrayList<String>();
+
+        Case(String name, String jar) {
+            this.name = name;
+            this.jar = jar;
+        }
+
+        Case with(String... options) {
+            this.options.addAll(Arrays.asList(options));
+            return this;
+        }
+
+        Case args(String... arguments) {
+            this.arguments.addAll(Arrays.asList(arguments));
+            return this;
+        }
+
+        Case shows(String... expected) {
+            this.expected.addAll(Arrays.asList(expected));
+            return this;
         }
     }
 
+    private static Case probe(String name) {
+        return new Case(name, System.getProperty("vx.test.apijar"));
+    }
+
+    @TestFactory
+    Stream<DynamicTest> eachCauseHasItsMessageAndEachWayThatWorksSaysWhatItLoaded() throws IOException {
+        String empty = folder("empty");
+        String bridgeOnly = folder("bridge-only", BRIDGE);
+        String otherWidthOnly = folder("other-width-only", PLATFORM.otherWidth().bridgeFile());
+        String besideAnother = folder("bridge-and-another-client", BRIDGE, standinClient());
+        String retryClient = folder("client-put-in-later");
+        String work = folder("work");
+        String notAFolder = Files.createFile(dir.resolve("a-file")).toString();
+        // A class path whose natives are only the other width's.
+        String otherResource = NativeLoader.resourcePath(PLATFORM.otherWidth());
+        Path otherNatives = dir.resolve("other-width-natives");
+        Files.createDirectories(otherNatives.resolve(otherResource).getParent());
+        Files.copy(libdir().resolve(PLATFORM.otherWidth().bridgeFile()), otherNatives.resolve(otherResource));
+        String resource = NativeLoader.resourcePath(PLATFORM);
+        String bits = PLATFORM.bits() + "-bit JVM";
+        List<Case> cases = Arrays.asList(
+                probe("bridge not in vaxo.library.path").with("-Dvaxo.library.path=" + empty)
+                        .shows("available false", "no bridge " + BRIDGE + " for this " + bits,
+                                "vaxo.library.path=" + empty + " holds none", "or leave it unset", NATIVE_UNLINKED),
+                new Case("bridge nowhere, from a jar without natives", System.getProperty("vx.test.classesjar"))
+                        .with("-Djava.library.path=" + empty)
+                        .shows("available false", "vaxo.library.path is unset, java.library.path=" + empty
+                                + " holds none, and this jar has none for " + PLATFORM.resourcePlatform(),
+                                "carries " + resource, NATIVE_UNLINKED),
+                probe("only the other width's bridge").with("-Dvaxo.library.path=" + otherWidthOnly)
+                        .shows("this is a " + bits + ", which loads the bridge " + BRIDGE + ", but "
+                                + otherWidthOnly + " holds only " + PLATFORM.otherWidth().bridgeFile()
+                                + ", the bridge for " + PLATFORM.otherWidth().bits() + "-bit JVMs"),
+                new Case("only the other width's bridge in the jar", System.getProperty("vx.test.classesjar")
+                        + File.pathSeparator + otherNatives).with("-Djava.library.path=" + empty)
+                        .shows("this is a " + bits + ", which loads the bridge " + BRIDGE + ", but the jar ("
+                                + otherResource + ") holds only " + PLATFORM.otherWidth().bridgeFile()),
+                probe("client not found by the system loader").with("-Dvaxo.library.path=" + bridgeOnly)
+                        .shows("the bridge " + bridgeOnly + File.separator + BRIDGE + " needs the client library "
+                                + CLIENT + ", which the system loader did not find: it looked in LD_LIBRARY_PATH"
+                                + " (unset), in the bridge's own folder " + bridgeOnly, NATIVE_UNLINKED),
+                probe("client not at vaxo.client.path").with("-Dvaxo.client.path=" + empty)
+                        .shows("no client library " + CLIENT + " at vaxo.client.path=" + empty + " (looked for "
+                                + empty + File.separator + CLIENT + ")"),
+                probe("client lacking a function").with("-Dvaxo.client.path=" + System.getProperty("vx.test.olderclient"),
+                        "-Dvaxo.library.path=" + bridgeOnly)
+                        .shows("the client library " + System.getProperty("vx.test.olderclient") + File.separator
+                                + CLIENT + " lacks vx_rehash, which the bridge imports: it is older than the bridge"),
+                probe("client without a SONAME, and no other").with(
+                        "-Dvaxo.client.path=" + System.getProperty("vx.test.nosonameclient"),
+                        "-Dvaxo.library.path=" + bridgeOnly)
+                        .shows("does not answer the bridge's import " + CLIENT, "-Wl,-soname," + CLIENT,
+                                NATIVE_UNLINKED),
+                // What a client without a SONAME does where the system loader
+                // finds another: the bridge takes that one.
+                probe("client without a SONAME, another beside the bridge").with(
+                        "-Dvaxo.client.path=" + System.getProperty("vx.test.nosonameclient"),
+                        "-Dvaxo.library.path=" + besideAnother)
+                        .shows("available true", "loaded client " + CLIENT + " from " + besideAnother
+                                + File.separator + CLIENT + " (the system loader, for the bridge's import, which the"
+                                + " client from vaxo.client.path does not answer without the SONAME " + CLIENT + ")",
+                                "native 2"),
+                probe("another class loader").args("two-loaders", System.getProperty("vx.test.apijar"))
+                        .with("-Dvaxo.client.path=" + standinClient(), "-Dvaxo.native.workdir=" + work)
+                        .shows("loader 1 available true", "loader 2 available false", "is already loaded by another"
+                                + " class loader of this JVM", "one class loader per JVM can hold it"),
+                probe("Windows keeps the client's own failure").with("-Dos.name=Windows 10",
+                        "-Djava.library.path=" + empty)
+                        .shows("Suppressed: java.lang.UnsatisfiedLinkError: no " + PLATFORM.clientName() + " "),
+                probe("a temporary folder that cannot be written").with("-Djava.io.tmpdir=" + notAFolder,
+                        "-Dvaxo.client.path=" + standinClient(), "-Djava.library.path=" + empty)
+                        .shows("cannot extract the bridge from the jar into " + notAFolder + File.separator + "vaxo-",
+                                "Fix: set -Dvaxo.native.workdir", NATIVE_UNLINKED),
+                probe("extracted from the jar").with("-Dvaxo.client.path=" + standinClient(),
+                        "-Djava.library.path=" + empty, "-Dvaxo.native.workdir=" + work)
+                        .shows("available true", "loaded client " + CLIENT + " from " + standinClient()
+                                + " (vaxo.client.path)", "loaded bridge " + BRIDGE + " from " + work,
+                                "(extracted from the jar)", "native 2"),
+                probe("java.library.path").with("-Dvaxo.client.path=" + System.getProperty("vx.test.standindir"),
+                        "-Djava.library.path=" + empty + File.pathSeparator + bridgeOnly)
+                        .shows("available true", "loaded bridge " + BRIDGE + " from " + bridgeOnly + File.separator
+                                + BRIDGE + " (java.library.path)", "native 2"),
+                probe("a retry after the client is put in place")
+                        .args("retry", standinClient(), retryClient + File.separator + CLIENT)
+                        .with("-Dvaxo.client.path=" + retryClient, "-Dvaxo.library.path=" + bridgeOnly)
+                        .shows("available false", NATIVE_UNLINKED, "after the retry:", "available true",
+                                "native 2"));
+        return cases.stream().map(c -> DynamicTest.dynamicTest(c.name, () -> {
+            String output = run(c);
+            int at = 0;
+            for (String expected : c.expected) {
+                int found = output.indexOf(expected, at);
+                assertTrue(found >= 0, "no \"" + expected + "\" (in order) in:\n" + output);
+                at = found + expected.length();
+            }
+        }));
+    }
+
     @Test
-    void bridgeWithoutItsClientLibraryFailsToLoadAndSaysWhy(@TempDir Path dir) throws Exception {
-        String bridge = System.mapLibraryName(VAXOAPI.bridgeLibraryName());
-        String client = System.mapLibraryName(VAXOAPI.clientLibraryName());
-        Files.copy(new File(System.getProperty("vx.test.libdir"), bridge).toPath(), dir.resolve(bridge),
-                StandardCopyOption.REPLACE_EXISTING);
-        String java = System.getProperty("java.home") + File.separator + "bin" + File.separator + "java";
-        ProcessBuilder builder = new ProcessBuilder(java, "-Djava.library.path=" + dir,
-                "-cp", System.getProperty("java.class.path"), Probe.class.getName());
+    void theFoldersSearchedAreNamedOnce() throws Exception {
+        String empty = folder("searched-once");
+        Case nowhere = new Case("nowhere", System.getProperty("vx.test.classesjar")).with("-Djava.library.path=" + empty);
+        String cause = run(nowhere).split("\n")[1];
+        assertEquals(cause.indexOf(empty), cause.lastIndexOf(empty), cause);
+    }
+
+    @Test
+    void jvmsStartingAtOnceShareOneWholeExtractedBridge() throws Exception {
+        String work = folder("shared-work");
+        Case extracting = probe("at once").with("-Dvaxo.client.path=" + standinClient(),
+                "-Djava.library.path=" + folder("none-on-path"), "-Dvaxo.native.workdir=" + work);
+        List<Process> started = new ArrayList<Process>();
+        for (int i = 0; i < 4; i++) {
+            started.add(start(extracting));
+        }
+        List<String> bridges = new ArrayList<String>();
+        for (Process process : started) {
+            String output = finish(process);
+            assertTrue(output.contains("available true") && output.contains("native 2"), output);
+            bridges.add(output.replaceAll("(?s).*loaded bridge \\S+ from (\\S+).*", "$1"));
+        }
+        assertEquals(1, bridges.stream().distinct().count(), bridges.toString());
+        try (Stream<Path> files = Files.walk(new File(work).toPath())) {
+            List<Path> left = files.filter(Files::isRegularFile).collect(Collectors.toList());
+            assertEquals(Arrays.asList(new File(bridges.get(0)).toPath()), left, "only the whole bridge is left");
+        }
+    }
+
+    private static String run(Case c) throws Exception {
+        return finish(start(c));
+    }
+
+    private static Process start(Case c) throws IOException {
+        List<String> command = new ArrayList<String>();
+        command.add(System.getProperty("java.home") + File.separator + "bin" + File.separator + "java");
+        command.add("-Xcheck:jni");
+        command.add("--enable-native-access=ALL-UNNAMED");
+        command.addAll(c.options);
+        command.add("-cp");
+        command.add(c.jar + File.pathSeparator + System.getProperty("vx.test.testsjar"));
+        command.add(LoadProbe.class.getName());
+        command.addAll(c.arguments);
+        ProcessBuilder builder = new ProcessBuilder(command);
         builder.environment().remove("LD_LIBRARY_PATH");
         builder.redirectErrorStream(true);
-        Process process = builder.start();
-        String output = readAll(process.getInputStream());
-        assertTrue(process.waitFor(60, TimeUnit.SECONDS), "probe did not finish");
-        assertNotEquals(0, process.exitValue(), output);
-        assertTrue(output.contains(bridge), output);
-        assertTrue(output.contains("java.library.path=" + dir), output);
-        assertTrue(output.contains(client), output);
+        return builder.start();
     }
 
-    @Test
-    void onWindowsTheClientLibrarysOwnFailureIsKeptToo(@TempDir Path dir) throws Exception {
-        // The class's Windows path, taken on this system: neither library is on the path.
-        String java = System.getProperty("java.home") + File.separator + "bin" + File.separator + "java";
-        ProcessBuilder builder = new ProcessBuilder(java, "-Dos.name=Windows 10", "-Djava.library.path=" + dir,
-                "-cp", System.getProperty("java.class.path"), Probe.class.getName());
-        builder.redirectErrorStream(true);
-        Process process = builder.start();
+    private static String finish(Process process) throws Exception {
         String output = readAll(process.getInputStream());
         assertTrue(process.waitFor(60, TimeUnit.SECONDS), "probe did not finish");
-        assertNotEquals(0, process.exitValue(), output);
-        assertTrue(output.contains("Caused by: java.lang.UnsatisfiedLinkError: no " + VAXOAPI.bridgeLibraryName() + " "),
-                output);
-        assertTrue(output.contains("Suppressed: java.lang.UnsatisfiedLinkError: no " + VAXOAPI.clientLibraryName() + " "),
-                output);
+        assertEquals(0, process.exitValue(), output);
+        assertTrue(!output.contains("WARNING in native method") && !output.contains("FATAL ERROR"), output);
+        return output;
     }
 
-    private static String readAll(InputStream in) throws Exception {
+    private static String readAll(InputStream in) throws IOException {
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         byte[] buffer = new byte[4096];
         for (int n; (n = in.read(buffer)) > 0; ) {

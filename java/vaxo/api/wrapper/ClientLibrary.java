@@ -1,0 +1,55 @@
+package vaxo.api.wrapper;
+
+import java.io.File;
+import java.util.List;
+
+/**
+ * Loads the client library before the bridge, so that the bridge's import
+ * finds it loaded: from {@code vaxo.client.path} when it is set, else, on
+ * Windows, from {@code java.library.path}. Elsewhere the system loader finds
+ * it for the bridge's import.
+ */
+final class ClientLibrary {
+    static final String PATH_PROPERTY = "vaxo.client.path";
+
+    private ClientLibrary() {
+    }
+
+    /**
+     * Loads the client where this JVM is told or expected to.
+     *
+     * @return the file loaded from {@code vaxo.client.path}, or null when the
+     *     property is unset
+     * @throws UnsatisfiedLinkError when the property is set and the client
+     *     does not load from there: nothing else stands in for what the user named
+     */
+    static File load(NativePlatform platform, List<String> found, List<Throwable> failures) {
+        String named = NativeLoader.setting(PATH_PROPERTY);
+        if (named != null) {
+            File given = new File(named).getAbsoluteFile();
+            File file = given.isDirectory() ? new File(given, platform.clientFile()) : given;
+            if (!file.isFile()) {
+                throw LoadCause.CLIENT_NOT_AT_PATH.error(null, platform.clientFile(), named, file);
+            }
+            NativeLoader.load(file, platform, "client", PATH_PROPERTY, found, null);
+            return file;
+        }
+        if (platform.isWindows()) {
+            // Windows does not look beside a DLL for its imports, but it
+            // reuses a module already loaded under that name. A failure is
+            // kept: the system loader may still find it on PATH.
+            try {
+                System.loadLibrary(platform.clientName());
+                found.add("client " + platform.clientFile() + " from " + describe(NativeLoader.onLibraryPath(
+                        platform.clientFile())) + " (java.library.path)");
+            } catch (UnsatisfiedLinkError notOnLibraryPath) {
+                failures.add(notOnLibraryPath);
+            }
+        }
+        return null;
+    }
+
+    private static String describe(File file) {
+        return file == null ? "the JVM's library path" : file.getPath();
+    }
+}

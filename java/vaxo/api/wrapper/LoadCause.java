@@ -1,0 +1,105 @@
+package vaxo.api.wrapper;
+
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
+/**
+ * Why the bridge did not load: one message for each cause, with its fix. The
+ * messages are filled in with what was looked at, so that the user sees the
+ * names and folders of this JVM.
+ */
+enum LoadCause {
+    /** %1$s the bridge's file, %2$s the JVM's width, %3$s the property's value. */
+    BRIDGE_NOT_IN_FOLDER("no bridge %1$s for this %2$s-bit JVM: vaxo.library.path=%3$s holds none. Fix: set"
+            + " -Dvaxo.library.path to the folder that holds %1$s, or leave it unset to load the bridge from"
+            + " java.library.path or from the jar"),
+    /** %1$s the bridge's file, %2$s the JVM's width, %3$s where it looked, %4$s the jar's resource. */
+    BRIDGE_NOT_FOUND("no bridge %1$s for this %2$s-bit JVM: %3$s. Fix: set -Dvaxo.library.path to the folder"
+            + " that holds %1$s, or use a vaxoapi.jar that carries %4$s"),
+    /** %1$s the JVM's width, %2$s its bridge, %3$s where, %4$s what is there, %5$s the other width. */
+    WRONG_DATA_MODEL("this is a %1$s-bit JVM, which loads the bridge %2$s, but %3$s holds only %4$s, the bridge"
+            + " for %5$s-bit JVMs. Fix: run a %5$s-bit JVM, or provide %2$s (and its client library) there"),
+    /** %1$s the file, %2$s the JVM's width, %3$s the JVM's message. */
+    WRONG_FILE_DATA_MODEL("%1$s is not a library for this %2$s-bit JVM (%3$s). Fix: use the %2$s-bit build of"
+            + " that library, or a JVM of the library's width"),
+    /** %1$s the client's file, %2$s the property's value, %3$s the file looked for. */
+    CLIENT_NOT_AT_PATH("no client library %1$s at vaxo.client.path=%2$s (looked for %3$s). Fix: set"
+            + " -Dvaxo.client.path to the client library's file or to the folder that holds it"),
+    /** %1$s the bridge's path, %2$s the client's file, %3$s where the system looked. */
+    CLIENT_NOT_FOUND("the bridge %1$s needs the client library %2$s, which the system loader did not find:"
+            + " it looked %3$s. Fix: set -Dvaxo.client.path to the client library's file or folder, or install"
+            + " it where the system loader looks"),
+    /** %1$s the client's path, %2$s the client's file. */
+    CLIENT_WITHOUT_SONAME("the client library %1$s, loaded from vaxo.client.path, does not answer the bridge's"
+            + " import %2$s: a library loaded by path stands for an import only through its SONAME, and this"
+            + " one has none or another, so the system loader looked for %2$s elsewhere and found none. Fix:"
+            + " relink the client with -Wl,-soname,%2$s, or name its folder in LD_LIBRARY_PATH instead"),
+    /** %1$s the file, %2$s the JVM's message. */
+    OTHER_CLASS_LOADER("%1$s is already loaded by another class loader of this JVM (%2$s), and one class"
+            + " loader per JVM can hold it. Fix: load vaxoapi.jar once, from a class loader that every user of"
+            + " the class shares (the application's or the server's common one), not once per application or"
+            + " plugin"),
+    /** %1$s the missing function, %2$s the client's file. */
+    CLIENT_LACKS_FUNCTION("the client library %2$s lacks %1$s, which the bridge imports: it is older than"
+            + " the bridge. Fix: install a client library that has %1$s, or the bridge built for that client"),
+    /** %1$s the folder, %2$s the reason. */
+    EXTRACTION_FAILED("cannot extract the bridge from the jar into %1$s: %2$s. Fix: set -Dvaxo.native.workdir"
+            + " to a folder this user can write, or -Dvaxo.library.path to a folder that holds the bridge"),
+    /** %1$s the file, %2$s where it came from, %3$s the JVM's message. */
+    LOAD_FAILED("cannot load %1$s (%2$s): %3$s. Fix: see the cause below; when it was extracted, a"
+            + " folder mounted noexec refuses it, and -Dvaxo.native.workdir names another");
+
+    private static final Pattern UNDEFINED_SYMBOL = Pattern.compile("undefined symbol: (\\S+)");
+
+    private final String format;
+
+    LoadCause(String format) {
+        this.format = format;
+    }
+
+    /** The cause's message, from the facts its format names. */
+    String message(Object... facts) {
+        return String.format(format, facts);
+    }
+
+    /** The error to report, with the JVM's own errors kept as its cause and suppressed ones. */
+    UnsatisfiedLinkError error(Throwable jvmError, Object... facts) {
+        UnsatisfiedLinkError error = new UnsatisfiedLinkError(message(facts));
+        if (jvmError != null) {
+            error.initCause(jvmError);
+        }
+        return error;
+    }
+
+    /**
+     * Tells what the JVM's failure to load a library means, from the text of
+     * its error. Returns null when the text says nothing this enum knows.
+     */
+    static LoadCause of(UnsatisfiedLinkError failure) {
+        String text = String.valueOf(failure.getMessage());
+        if (text.contains("already loaded in another classloader")) {
+            return OTHER_CLASS_LOADER;
+        }
+        if (text.contains("wrong ELF class") || text.contains("Can't load AMD 64")
+                || text.contains("Can't load IA 32")) {
+            return WRONG_FILE_DATA_MODEL;
+        }
+        String function = missingFunction(text);
+        if (function != null && (function.startsWith("vx_") || function.equals("a function"))) {
+            return CLIENT_LACKS_FUNCTION;
+        }
+        return null;
+    }
+
+    /** The function a failed load says is missing; "a function" on Windows, which does not name it. */
+    static String missingFunction(String text) {
+        Matcher undefined = UNDEFINED_SYMBOL.matcher(text);
+        if (undefined.find()) {
+            return undefined.group(1);
+        }
+        if (text.contains("The specified procedure could not be found")) {
+            return "a function";
+        }
+        return null;
+    }
+}
