@@ -102,7 +102,8 @@ if [ "${1:-}" != --demo ]; then
     jar=$repository/${group//.//}/$name/$version/$name-$version.jar
     if [ ! -f "$jar" ]; then
       echo "setup: fetching $artifact"
-      if ! log=$(mvn -B "$dependency_plugin:get" -Dtransitive=false -Dartifact="$artifact" 2>&1); then
+      if ! log=$(mvn -B "$dependency_plugin:get" -Dmaven.repo.local="$repository" -Dtransitive=false \
+          -Dartifact="$artifact" 2>&1); then
         printf '%s\n' "$log" | grep -E '^\[ERROR\]' | head -n 3 >&2
         # Everything else builds and is tested without it.
         echo "setup: Maven could not fetch $artifact from Maven Central: the console is built" \
