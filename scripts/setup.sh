@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need from Debian's packages, and makes
-# the locales the tests run under. Quick when everything is there already.
+# setup.sh [--demo]: installs what the build and the tests need from Debian's
+# packages and Maven Central, and makes the locales the tests run under. With
+# --demo only what scripts/demo.sh builds and runs: a compiler, CMake and one
+# JDK. Quick when everything is there already.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(
-  cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev
-  openjdk-17-jdk-headless openjdk-17-jdk-headless:i386
+demo_packages=(cmake ninja-build g++ openjdk-17-jdk-headless)
+test_packages=(
+  g++-multilib clang libclang-rt-14-dev
+  openjdk-17-jdk-headless:i386
   junit5 libjna-java libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
-  locales unicode-data gnuplot-nox valgrind linux-perf binutils file
-  libjline2-java
+  locales unicode-data gnuplot-nox valgrind linux-perf binutils file unzip
   lld
   maven libmaven-compiler-plugin-java libmaven-resources-plugin-java
   expect
@@ -22,24 +25,15 @@ locales=(
   "zh_HK BIG5-HKSCS zh_HK.BIG5-HKSCS"
 )
 
-as_root() {
-  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
-}
+case "${1:-}" in
+  --demo) packages=("${demo_packages[@]}"); locales=(); again="bash scripts/setup.sh --demo" ;;
+  "") packages=("${demo_packages[@]}" "${test_packages[@]}"); again="bash scripts/setup.sh" ;;
+  *) echo "usage: setup.sh [--demo]" >&2; exit 2 ;;
+esac
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    as_root dpkg --add-architecture i386
-  fi
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
 
 have_locale() {
   # glibc lists ja_JP.EUC-JP as ja_JP.eucjp: compare without case and punctuation.
@@ -47,11 +41,75 @@ have_locale() {
   want=$(echo "$1" | tr -d '_.-' | tr 'A-Z' 'a-z')
   locale -a 2>/dev/null | tr -d '_.-' | tr 'A-Z' 'a-z' | grep -qx "$want"
 }
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+missing_locales=()
 for entry in "${locales[@]}"; do
+  read -r _ _ name <<<"$entry"
+  have_locale "$name" || missing_locales+=("$entry")
+done
+
+# Root is needed only for what is missing; say so before trying anything.
+if [ "$(id -u)" = 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null; then
+  as_root=(sudo)
+elif [ ${#missing[@]} -gt 0 ] || [ ${#missing_locales[@]} -gt 0 ]; then
+  echo "setup: installing needs root, and there is no sudo here; as root, run: $again" >&2
+  [ ${#missing[@]} -eq 0 ] || echo "setup: missing packages: ${missing[*]}" >&2
+  [ ${#missing_locales[@]} -eq 0 ] || echo "setup: missing locales: $(printf '%s ' "${missing_locales[@]##* }")" >&2
+  exit 1
+fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${as_root[@]}" dpkg --add-architecture i386
+  fi
+  "${as_root[@]}" apt-get update -q
+  if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+    failed=()
+    for p in "${missing[@]}"; do
+      installed "$p" || failed+=("$p")
+    done
+    echo "setup: apt-get could not install: ${failed[*]:-(see its messages above)}" >&2
+    exit 1
+  fi
+fi
+
+for entry in "${missing_locales[@]}"; do
   read -r input charmap name <<<"$entry"
-  if ! have_locale "$name"; then
-    echo "setup: making locale $name"
-    # localedef warns about characters its charmap lacks but still writes the locale.
-    as_root localedef -i "$input" -f "$charmap" "$name" || have_locale "$name"
+  echo "setup: making locale $name"
+  # localedef warns about characters its charmap lacks but still writes the locale.
+  if ! "${as_root[@]}" localedef -i "$input" -f "$charmap" "$name" && ! have_locale "$name"; then
+    echo "setup: could not make the locale $name (localedef -i $input -f $charmap)" >&2
+    exit 1
   fi
 done
+
+# The console's line editor, into the user's Maven repository, where the
+# build looks for it.
+if [ "${1:-}" != --demo ]; then
+  # Named in full: Maven finds a plugin by its prefix through metadata that
+  # a repository proxy may not serve.
+  dependency_plugin=org.apache.maven.plugins:maven-dependency-plugin:3.9.0
+  repository=${HOME:?}/.m2/repository
+  while read -r artifact; do
+    IFS=: read -r group name version <<<"$artifact"
+    jar=$repository/${group//.//}/$name/$version/$name-$version.jar
+    if [ ! -f "$jar" ]; then
+      echo "setup: fetching $artifact"
+      if ! log=$(mvn -B "$dependency_plugin:get" -Dmaven.repo.local="$repository" -Dtransitive=false \
+          -Dartifact="$artifact" 2>&1); then
+        printf '%s\n' "$log" | grep -E '^\[ERROR\]' | head -n 3 >&2
+        # Everything else builds and is tested without it.
+        echo "setup: Maven could not fetch $artifact from Maven Central: the console is built" \
+          "without line editing, and its line-editor tests do not run" >&2
+        break
+      fi
+    fi
+  done < <(grep -v '^#' console/jline-artifacts.txt)
+fi

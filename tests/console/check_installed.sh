@@ -2,7 +2,8 @@
 # check_installed.sh install|archive BUILD_DIR JAVA_HOME|- SCRIPT EXPECTED...
 # Lays the distribution out in a scratch folder, by cmake --install or by
 # unpacking the CPack archive, and runs its console there on SCRIPT with
-# nothing of the build tree in the environment or the working folder. The
+# nothing of the build tree in the environment or the working folder, after
+# checking that the line editor's jars are there. The
 # output must match the EXPECTED files (see run_console.sh), in which @PREFIX@
 # stands for the scratch layout. With "-" the JVM is the java on PATH. CMAKE
 # and CPACK name the tools when they are not the ones on PATH.
@@ -33,6 +34,16 @@ case "$mode" in
     exit 2
     ;;
 esac
+
+# The line editor's jars that the build has, beside vxconsole.jar, where its
+# manifest names them.
+while read -r artifact; do
+  IFS=: read -r _ name version <<<"$artifact"
+  if [ -f "$build/java/$name-$version.jar" ] && [ ! -f "$prefix/share/vaxo/java/$name-$version.jar" ]; then
+    echo "check_installed: no share/vaxo/java/$name-$version.jar in the $mode layout" >&2
+    exit 1
+  fi
+done < <(grep -v '^#' "$here/../../console/jline-artifacts.txt")
 
 cp "$script" "$work/script.vx"
 cat "$@" | sed "s|@PREFIX@|$prefix|g" >"$work/expected"

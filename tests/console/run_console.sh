@@ -7,7 +7,8 @@
 # regular expression that must match a line of output, in order; "~REGEX"
 # must match some line, anywhere; "!REGEX" must match no line at all; blank
 # lines and lines starting with "#" are skipped. A run past the time limit
-# fails with timeout's status 124. HOME is a scratch folder.
+# fails with timeout's status 124. HOME is a scratch folder. On the terminal
+# (type_lines.exp, an xterm-256color) each line is typed at a prompt.
 set -u
 . "$(dirname "$0")/../jvm_checks.sh"
 # A console that waits for input it will never get must not hang the suite.
@@ -29,7 +30,7 @@ mkdir "$work/home"
 export HOME="$work/home"
 export VXCONSOLE_JAVA_OPTS="-Xcheck:jni -XX:ErrorFile=$work/hs_err_pid%p.log ${VXCONSOLE_JAVA_OPTS:-}"
 if [ "$terminal" = 1 ]; then
-  timeout "$time_limit" script --quiet --return --command "$(printf '%q ' "$@")" /dev/null <"$input" >"$work/raw.txt" 2>&1
+  timeout "$time_limit" expect "$(dirname "$0")/type_lines.exp" "$input" "$@" </dev/null >"$work/raw.txt" 2>&1
   status=$?
   tr -d '\r' <"$work/raw.txt" >"$work/output.txt"
 else

@@ -5,7 +5,8 @@
 # space and runs its vxconsole.cmd under wine's cmd with stand-in java.exe
 # programs that print the command line they were given, found through
 # JAVA_HOME or PATH, one of them rejecting --enable-native-access as JDK 16
-# and older do. A Windows JVM cannot run here, so the console itself is not
+# and older do; the launcher starts java.exe once, and names a wrong
+# JAVA_HOME. A Windows JVM cannot run here, so the console itself is not
 # started; the layout's DLLs are loaded by load_library.exe instead, to show
 # which client the bridge takes. CPACK, WINE and WINEPATH_TOOL name the tools;
 # MINGW_CC and MINGW32_CC the compilers for the stand-ins and the probe.
@@ -14,6 +15,13 @@ build=$1
 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A missing tool would fail every check after it: say so once instead.
+for tool in unzip file "${WINE:-wine}" "${WINEPATH_TOOL:-winepath}" "${MINGW_CC:-x86_64-w64-mingw32-gcc}"; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "check_windows_zip: $tool is not installed: run scripts/setup.sh" >&2
+    exit 1
+  fi
+done
 failed=0
 fail() {
   echo "check_windows_zip: $*" >&2
@@ -38,6 +46,14 @@ done
 grep -qxF "$top/share/doc/vaxo/README.md" "$work/listing" && fail "the ZIP holds the repository's README.md"
 # No client DLL where Windows or the class would take it for the real one.
 grep -E '/windows/vx(64)?\.dll$' "$work/listing" && fail "the ZIP holds the stand-in beside the bridges"
+# The console's line editor as the build has it, which takes the Windows
+# console through its JNI provider.
+while read -r artifact; do
+  IFS=: read -r _ name artifact_version <<<"$artifact"
+  [ ! -f "$build/java/$name-$artifact_version.jar" ] \
+    || grep -qxF "$top/share/vaxo/java/$name-$artifact_version.jar" "$work/listing" \
+    || fail "the ZIP has no $top/share/vaxo/java/$name-$artifact_version.jar"
+done < <(grep -v '^#' "$(dirname "$0")/../../console/jline-artifacts.txt")
 # Nothing for Linux, and everything in the one folder.
 grep -E '\.so$|/bin/vxconsole$|^lib/' "$work/listing" && fail "the ZIP holds the Linux files above"
 grep -v "^$top/" "$work/listing" && fail "the ZIP holds the files above outside $top/"
@@ -62,7 +78,10 @@ for needed in 'bin\vxconsole.cmd' JAVA_HOME 'windows\vx_java64.dll' 'windows\sta
 done
 
 source=$(dirname "$0")/print_arguments.c
-mkdir -p "$work/new jdk/bin" "$work/old jdk/bin" "$work/work"
+mkdir -p "$work/new jdk/bin" "$work/old jdk/bin" "$work/work" "$work/not a jdk"
+# The launcher reads the version from the JDK's release file, as JDKs have it.
+echo 'JAVA_VERSION="17.0.9"' >"$work/new jdk/release"
+echo 'JAVA_VERSION="11.0.2"' >"$work/old jdk/release"
 "${MINGW_CC:-x86_64-w64-mingw32-gcc}" -O -Wall -Werror -o "$work/new jdk/bin/java.exe" "$source" || exit 1
 "${MINGW_CC:-x86_64-w64-mingw32-gcc}" -O -Wall -Werror -DREJECT_NATIVE_ACCESS -o "$work/old jdk/bin/java.exe" "$source" || exit 1
 windows() {
@@ -101,13 +120,18 @@ check() {
   local what=$1 want_status=$2 expected=$3
   shift 3
   split_environment "$@"
-  local actual status
+  local actual status starts=0
+  rm -f "$work/work/starts.log"
   actual=$(set -o pipefail; cd "$work/work" && env -u JAVA_HOME VXCONSOLE_JAVA_OPTS="-Dvx.one=1 -Dvx.two=2" "${environment[@]}" \
     "${WINE:-wine}" cmd /c "$launcher" "${arguments[@]}" 2>&1 | tr -d '\r')
   status=$?
+  [ -f "$work/work/starts.log" ] && starts=$(wc -l <"$work/work/starts.log")
   if [ "$actual" != "$expected" ] || [ "$status" != "$want_status" ]; then
     printf 'check_windows_zip: %s: status %s (expected %s), the launcher ran\n%s\ninstead of\n%s\n' \
       "$what" "$status" "$want_status" "$actual" "$expected" >&2
+    failed=1
+  elif [ "$want_status" != 2 ] && [ "$starts" != 1 ]; then
+    echo "check_windows_zip: $what: java.exe started $starts times, not once" >&2
     failed=1
   else
     echo "check_windows_zip: $what: as expected"
@@ -124,6 +148,11 @@ $real
 check "the console's exit status" 7 "--enable-native-access=ALL-UNNAMED
 $real
 fail.vx" JAVA_HOME="$(windows "$work/new jdk")" -- fail.vx
+advice="vxconsole: set JAVA_HOME to a JDK or JRE 11 or later, or unset it to use java.exe on PATH"
+check "JAVA_HOME without java.exe" 2 "vxconsole: JAVA_HOME is wrong: \"$(windows "$work/not a jdk")\" has no bin\\java.exe
+$advice" JAVA_HOME="$(windows "$work/not a jdk")" -- script.vx
+check "JAVA_HOME that does not exist" 2 "vxconsole: JAVA_HOME is wrong: there is no folder \"$(windows "$work/nowhere")\"
+$advice" JAVA_HOME="$(windows "$work/nowhere")" -- script.vx
 check "the stand-in when asked for" 0 "--enable-native-access=ALL-UNNAMED
 $standin
 script.vx" JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=1 -- script.vx
@@ -133,20 +162,20 @@ script.vx" JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=0 -- script.
 check "a VXCONSOLE_STANDIN it does not know" 2 \
   'vxconsole: VXCONSOLE_STANDIN is "yes": 1 drives the stand-in client library, 0 or unset the real one' \
   JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=yes -- script.vx
-check "no java" 2 "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" \
-  JAVA_HOME="$(windows "$work/nowhere")" -- script.vx
 # Wine's cmd leaves %cmdcmdline% empty; Windows gives it the command line that
 # started cmd, which for a double-click is Explorer's cmd /c with the file.
 double_click="C:\\Windows\\system32\\cmd.exe /c \"\"$launcher\" \""
 check "a double-click that succeeds" 0 "--enable-native-access=ALL-UNNAMED
 $real" JAVA_HOME="$(windows "$work/new jdk")" cmdcmdline="$double_click" --
-check "a failure started from a console does not wait" 2 "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" \
+check "a failure started from a console does not wait" 2 "vxconsole: JAVA_HOME is wrong: there is no folder \"$(windows "$work/nowhere")\"
+$advice" \
   JAVA_HOME="$(windows "$work/nowhere")" cmdcmdline='C:\Windows\system32\cmd.exe' --
 # pause's own prompt is wine's wording: only its presence is checked.
 waited=$(cd "$work/work" && env JAVA_HOME="$(windows "$work/nowhere")" cmdcmdline="$double_click" \
   "${WINE:-wine}" cmd /c "$launcher" </dev/null 2>&1 | tr -d '\r')
-if [ "$(head -n 1 <<<"$waited")" != "vxconsole: no java: set JAVA_HOME or put java.exe on PATH" ] ||
-    [ "$(wc -l <<<"$waited")" -lt 2 ]; then
+if [ "$(head -n 2 <<<"$waited")" != "vxconsole: JAVA_HOME is wrong: there is no folder \"$(windows "$work/nowhere")\"
+$advice" ] ||
+    [ "$(wc -l <<<"$waited")" -lt 3 ]; then
   fail "a double-click that fails: the window does not wait; the launcher printed: $waited"
 else
   echo "check_windows_zip: a double-click that fails waits for a key: as expected"

@@ -2,6 +2,10 @@ package vaxo.console;
 
 import java.io.File;
 import java.net.URISyntaxException;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Collections;
+import java.util.List;
 
 import vaxo.api.wrapper.VAXOAPI;
 
@@ -9,44 +13,68 @@ import vaxo.api.wrapper.VAXOAPI;
 final class Commands {
     static final long DEFAULT_WAIT_MILLIS = 5000;
 
-    private static final String[][] HELP = {
-        {"TEXT", "runs TEXT (exec); a line that starts with ':' needs :exec"},
-        {":exec TEXT", "runs TEXT (exec)"},
-        {":eval TEXT", "evaluates TEXT (eval)"},
-        {":format TEXT", "formats TEXT (format)"},
-        {":title N", "title number N (get_title)"},
-        {":init N", "init"},
-        {":uninit", "uninit"},
-        {":client HOST A B C D", "init_client"},
-        {":uninit_client", "uninit_client"},
-        {":server HOST PORT", "init_server"},
-        {":stop", "stop_server"},
-        {":dest HOST PORT", "setDestHost, setDestPort"},
-        {":src HOST PORT", "setSrcHost, setSrcPort"},
-        {":timeout N", "setTimeout"},
-        {":rehash", "rehash"},
-        {":ping HOST PORT TIMEOUT", "pingServer"},
-        {":listen HOST A B C D", "add_event_listener; prints the listener's id"},
-        {":unlisten HOST ID", "remove_event_listener"},
-        {":status", "versions, client and server state, list, last error, libraries loaded"},
-        {":wait N [MILLIS]", "waits until N messages or events have arrived since the previous :wait (or the start), "
-                + DEFAULT_WAIT_MILLIS + " ms at most by default"},
-        {":help", "this list"},
-        {":quit", "leaves; so does the end of input"},
-    };
+    /** The help line of a bare line, which is no command of the table. */
+    private static final String[] BARE_LINE = {"TEXT", "runs TEXT (exec); a line that starts with ':' needs :exec"};
 
     private final LineIO io;
     private final Deliveries deliveries;
+    private final List<Command> table;
     private boolean quit;
 
     Commands(LineIO io, Deliveries deliveries) {
         this.io = io;
         this.deliveries = deliveries;
+        this.table = Arrays.asList(
+            new Command(":exec", "TEXT", "runs TEXT (exec)", a -> exec(a.text())),
+            new Command(":eval", "TEXT", "evaluates TEXT (eval)", a -> text("eval", VAXOAPI.eval(a.text()))),
+            new Command(":format", "TEXT", "formats TEXT (format)", a -> text("format", VAXOAPI.format(a.text()))),
+            new Command(":title", "N", "title number N (get_title)", a -> title(a.number(0))),
+            new Command(":init", "N", "init", a -> status("init", VAXOAPI.init(a.number(0)))),
+            new Command(":uninit", "", "uninit", a -> status("uninit", VAXOAPI.uninit())),
+            new Command(":client", "HOST A B C D", "init_client", a -> status("init_client",
+                    VAXOAPI.init_client(a.word(0), a.number(1), a.number(2), a.number(3), a.number(4)))),
+            new Command(":uninit_client", "", "uninit_client", a -> status("uninit_client", VAXOAPI.uninit_client())),
+            new Command(":server", "HOST PORT", "init_server",
+                a -> status("init_server", VAXOAPI.init_server(a.word(0), a.number(1)))),
+            new Command(":stop", "", "stop_server", a -> status("stop_server", VAXOAPI.stop_server())),
+            new Command(":dest", "HOST PORT", "setDestHost, setDestPort", a -> destination(a.word(0), a.number(1))),
+            new Command(":src", "HOST PORT", "setSrcHost, setSrcPort", a -> source(a.word(0), a.number(1))),
+            new Command(":timeout", "N", "setTimeout", a -> status("setTimeout", VAXOAPI.setTimeout(a.number(0)))),
+            new Command(":rehash", "", "rehash", a -> status("rehash", VAXOAPI.rehash())),
+            new Command(":ping", "HOST PORT TIMEOUT", "pingServer", a -> ping(a.word(0), a.number(1), a.number(2))),
+            new Command(":listen", "HOST A B C D", "add_event_listener; prints the listener's id",
+                a -> listen(a.word(0), a.number(1), a.number(2), a.number(3), a.number(4))),
+            new Command(":unlisten", "HOST ID", "remove_event_listener",
+                a -> status("remove_event_listener", VAXOAPI.remove_event_listener(a.word(0), a.number(1)))),
+            new Command(":status", "", "versions, client and server state, list, last error, libraries loaded",
+                a -> status()),
+            new Command(":wait", "N [MILLIS]", "waits until N messages or events have arrived since the previous"
+                    + " :wait (or the start), " + DEFAULT_WAIT_MILLIS + " ms at most by default",
+                a -> await(a.number(0), a.count() == 2 ? Long.parseLong(a.word(1)) : DEFAULT_WAIT_MILLIS)),
+            new Command(":help", "", "lists the commands", Collections.singletonList("help"), a -> help()),
+            new Command(":quit", "", "leaves; so does the end of input", Arrays.asList("quit", "exit"), a -> {
+                quit = true;
+                return true;
+            }));
     }
 
     static boolean isBlankOrComment(String line) {
         String trimmed = line.trim();
         return trimmed.isEmpty() || trimmed.startsWith("#");
+    }
+
+    /** The names of the commands, for completion before a console runs. */
+    static List<String> allNames() {
+        return new Commands(null, null).names();
+    }
+
+    /** The names of the commands. */
+    List<String> names() {
+        List<String> names = new ArrayList<>();
+        for (Command command : table) {
+            names.add(command.name);
+        }
+        return names;
     }
 
     boolean quitRequested() {
@@ -55,78 +83,63 @@ final class Commands {
 
     /** Runs one line; false when it failed. Blank lines and comments succeed. */
     boolean run(String line) {
+        // Before trimming, which takes ESC for a space.
+        if (line.indexOf(ESCAPE) >= 0) {
+            // Keys that a terminal without a line editor passes on as they are.
+            io.println("error: the line holds terminal escape sequences (arrow or function keys?) and was not"
+                    + " sent; type it again without them");
+            return false;
+        }
         String trimmed = line.trim();
         if (isBlankOrComment(trimmed)) {
             return true;
         }
         if (!trimmed.startsWith(":")) {
+            Command meant = meantBy(trimmed);
+            if (meant != null) {
+                io.println(trimmed + " was not sent to the client: the console's " + meant.name + " " + meant.help
+                        + "; :exec " + trimmed + " sends it to the client");
+                return false;
+            }
             return exec(trimmed);
         }
         int space = firstSpace(trimmed);
         String name = space < 0 ? trimmed : trimmed.substring(0, space);
-        String rest = space < 0 ? "" : trimmed.substring(space).trim();
-        String[] args = rest.isEmpty() ? new String[0] : rest.split("\\s+");
+        Command.Arguments arguments = new Command.Arguments(space < 0 ? "" : trimmed.substring(space).trim());
+        Command command = named(name);
+        if (command == null) {
+            io.println("error: unknown command " + name + " (:help lists them)");
+            return false;
+        }
+        if (!command.fits(arguments)) {
+            return usage(command);
+        }
         try {
-            return dispatch(name, rest, args);
+            return command.run(arguments);
         } catch (NumberFormatException e) {
-            return usage(name);
+            return usage(command);
         }
     }
 
-    private boolean dispatch(String name, String rest, String[] args) {
-        switch (name) {
-            case ":exec":
-                return rest.isEmpty() ? usage(name) : exec(rest);
-            case ":eval":
-                return rest.isEmpty() ? usage(name) : text("eval", VAXOAPI.eval(rest));
-            case ":format":
-                return rest.isEmpty() ? usage(name) : text("format", VAXOAPI.format(rest));
-            case ":title":
-                return args.length != 1 ? usage(name) : title(number(args[0]));
-            case ":init":
-                return args.length != 1 ? usage(name) : status("init", VAXOAPI.init(number(args[0])));
-            case ":uninit":
-                return args.length != 0 ? usage(name) : status("uninit", VAXOAPI.uninit());
-            case ":client":
-                return args.length != 5 ? usage(name) : status("init_client",
-                        VAXOAPI.init_client(args[0], number(args[1]), number(args[2]), number(args[3]), number(args[4])));
-            case ":uninit_client":
-                return args.length != 0 ? usage(name) : status("uninit_client", VAXOAPI.uninit_client());
-            case ":server":
-                return args.length != 2 ? usage(name) : status("init_server", VAXOAPI.init_server(args[0], number(args[1])));
-            case ":stop":
-                return args.length != 0 ? usage(name) : status("stop_server", VAXOAPI.stop_server());
-            case ":dest":
-                return args.length != 2 ? usage(name) : destination(args[0], number(args[1]));
-            case ":src":
-                return args.length != 2 ? usage(name) : source(args[0], number(args[1]));
-            case ":timeout":
-                return args.length != 1 ? usage(name) : status("setTimeout", VAXOAPI.setTimeout(number(args[0])));
-            case ":rehash":
-                return args.length != 0 ? usage(name) : status("rehash", VAXOAPI.rehash());
-            case ":ping":
-                return args.length != 3 ? usage(name) : ping(args[0], number(args[1]), number(args[2]));
-            case ":listen":
-                return args.length != 5 ? usage(name) : listen(args[0], number(args[1]), number(args[2]), number(args[3]), number(args[4]));
-            case ":unlisten":
-                return args.length != 2 ? usage(name) : status("remove_event_listener",
-                        VAXOAPI.remove_event_listener(args[0], number(args[1])));
-            case ":status":
-                return args.length != 0 ? usage(name) : status();
-            case ":wait":
-                if (args.length < 1 || args.length > 2) {
-                    return usage(name);
-                }
-                return await(number(args[0]), args.length == 2 ? Long.parseLong(args[1]) : DEFAULT_WAIT_MILLIS, name);
-            case ":help":
-                return help();
-            case ":quit":
-                quit = true;
-                return true;
-            default:
-                io.println("error: unknown command " + name + " (:help lists them)");
-                return false;
+    private static final char ESCAPE = '\u001b';
+
+    private Command named(String name) {
+        for (Command command : table) {
+            if (command.name.equals(name)) {
+                return command;
+            }
         }
+        return null;
+    }
+
+    /** The command whose bare word the line is, or null. */
+    private Command meantBy(String line) {
+        for (Command command : table) {
+            if (command.bareWords.contains(line)) {
+                return command;
+            }
+        }
+        return null;
     }
 
     private boolean exec(String command) {
@@ -202,9 +215,13 @@ final class Commands {
         return true;
     }
 
-    private boolean await(int count, long millis, String name) {
+    private boolean await(int count, long millis) {
+        String name = ":wait";
         if (count < 1 || millis < 0) {
-            return usage(name);
+            return usage(named(name));
+        }
+        if (io.interactive()) {
+            io.println("waiting for " + deliveries(count) + ", " + millis + " ms at most; Ctrl-C stops");
         }
         long arrived;
         try {
@@ -226,12 +243,14 @@ final class Commands {
     }
 
     private boolean help() {
-        int width = 0;
-        for (String[] row : HELP) {
-            width = Math.max(width, row[0].length());
+        int width = BARE_LINE[0].length();
+        for (Command command : table) {
+            width = Math.max(width, command.synopsis().length());
         }
-        for (String[] row : HELP) {
-            io.println(String.format("%-" + (width + 2) + "s%s", row[0], row[1]));
+        String format = "%-" + (width + 2) + "s%s";
+        io.println(String.format(format, BARE_LINE[0], BARE_LINE[1]));
+        for (Command command : table) {
+            io.println(String.format(format, command.synopsis(), command.help));
         }
         return true;
     }
@@ -252,14 +271,8 @@ final class Commands {
         return false;
     }
 
-    private boolean usage(String name) {
-        for (String[] row : HELP) {
-            if (row[0].equals(name) || row[0].startsWith(name + " ")) {
-                io.println("error: usage: " + row[0]);
-                return false;
-            }
-        }
-        io.println("error: bad arguments for " + name);
+    private boolean usage(Command command) {
+        io.println("error: usage: " + command.synopsis());
         return false;
     }
 
@@ -278,10 +291,6 @@ final class Commands {
 
     private static String yesNo(int flag) {
         return flag != 0 ? "yes" : "no";
-    }
-
-    private static int number(String text) {
-        return Integer.parseInt(text);
     }
 
     private static int firstSpace(String text) {

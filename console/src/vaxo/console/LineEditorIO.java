@@ -1,150 +1,168 @@
 package vaxo.console;
 
-import java.io.File;
-import java.io.Flushable;
 import java.io.IOException;
-import java.lang.reflect.Field;
 import java.lang.reflect.InvocationTargetException;
-import java.lang.reflect.Method;
+import java.lang.reflect.Proxy;
+import java.nio.charset.Charset;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.NoSuchFileException;
+import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.time.Instant;
+import java.util.ArrayList;
+import java.util.List;
+
+import org.jline.reader.EndOfFileException;
+import org.jline.reader.History;
+import org.jline.reader.LineReader;
+import org.jline.reader.UserInterruptException;
+import org.jline.reader.impl.DefaultParser;
+import org.jline.reader.impl.LineReaderImpl;
+import org.jline.reader.impl.completer.ArgumentCompleter;
+import org.jline.reader.impl.completer.NullCompleter;
+import org.jline.reader.impl.completer.StringsCompleter;
+import org.jline.terminal.Size;
+import org.jline.terminal.Terminal;
+import org.jline.terminal.TerminalBuilder;
 
 /**
- * Line editing and history through JLine 2 (Debian's libjline2-java), reached
- * by reflection so that the console builds and runs without it. A line printed
- * while another is being typed goes above it: the typed line is taken down,
- * the text printed, and the line drawn again as it was, cursor included.
- * JLine's reader is not thread-safe, so a printing thread only reads its
- * buffer and writes to the terminal; it never changes the reader's state.
- * Ctrl-C drops the line being typed and prompts afresh, as shells do, and the
- * history is kept in a file between sessions.
+ * Line editing, completion of the command names and history through the
+ * line editor (the only class that names its types; without its jars the
+ * console reads plain lines). A line printed while another is being typed
+ * goes above it, drawn by the editor under its own lock. Ctrl-C leaves the
+ * typed line on screen marked ^C, as shells do, and prompts afresh; the
+ * editor restores the terminal after Ctrl-Z and fg and redraws on resize.
+ * The history file is the user's own (0600), one line a command, and a line
+ * typed with a leading space stays out of it.
  */
 final class LineEditorIO implements LineIO {
-    private static final String READER_CLASS = "jline.console.ConsoleReader";
-    private static final String TERMINAL_INTERFACE = "jline.Terminal";
-    private static final String HISTORY_INTERFACE = "jline.console.history.History";
-    private static final String FILE_HISTORY_CLASS = "jline.console.history.FileHistory";
-    private static final String USER_INTERRUPT = "jline.console.UserInterruptException";
     /** As many lines as shells keep by default; older ones are dropped when the file is written. */
     static final int HISTORY_LINES = 500;
+    private static final String INTERRUPT_MARK = "^C";
+    private static final int DEFAULT_COLUMNS = 80;
+    private static final int DEFAULT_ROWS = 24;
 
-    private final Method readLine;
-    private final Method getCursorBuffer;
-    private final Method getOutput;
-    private final Method println;
-    private final Method flush;
-    private final Method getTerminal;
-    private final Method restoreTerminal;
-    private final Field cursor;
-    private final Object reader;
-    private final Flushable history;
-    private final File historyFile;
-    private String prompt = "";
-    private boolean reading;
+    /** The reader, with what marking ^C needs of its state. */
+    private static final class Reader extends LineReaderImpl {
+        Reader(Terminal terminal) throws IOException {
+            super(terminal, "vxconsole");
+        }
 
-    /**
-     * Throws when JLine 2 is not on the class path or cannot take the terminal.
-     * The history is read from historyFile and written back on close.
-     */
-    static LineEditorIO open(File historyFile) throws Exception {
-        return new LineEditorIO(Class.forName(READER_CLASS), historyFile);
+        /** Shows ^C after the typed line, which the editor then leaves on screen. */
+        void markInterrupted() {
+            lock.lock();
+            try {
+                if (reading) {
+                    buf.cursor(buf.length());
+                    buf.write(INTERRUPT_MARK);
+                }
+            } finally {
+                lock.unlock();
+            }
+        }
     }
 
-    private LineEditorIO(Class<?> type, File historyFile) throws Exception {
+    private final Terminal terminal;
+    private final Reader reader;
+    private final Path historyFile;
+
+    private LineEditorIO(Terminal terminal, Path historyFile, List<String> commandNames) throws IOException {
+        this.terminal = terminal;
         this.historyFile = historyFile;
-        readLine = type.getMethod("readLine", String.class);
-        getCursorBuffer = type.getMethod("getCursorBuffer");
-        getOutput = type.getMethod("getOutput");
-        println = type.getMethod("println", CharSequence.class);
-        flush = type.getMethod("flush");
-        getTerminal = type.getMethod("getTerminal");
-        restoreTerminal = Class.forName(TERMINAL_INTERFACE).getMethod("restore");
-        cursor = getCursorBuffer.getReturnType().getField("cursor");
-        Method setPrompt = type.getMethod("setPrompt", String.class);
-        reader = type.getConstructor().newInstance();
-        history = openHistory(historyFile);
+        reader = new Reader(markingInterrupts(terminal));
+        // Quotes, backslashes and "!" are text for the client.
+        DefaultParser parser = new DefaultParser();
+        parser.setQuoteChars(new char[0]);
+        parser.setEscapeChars(new char[0]);
+        parser.setEofOnUnclosedQuote(false);
+        parser.setEofOnEscapedNewLine(false);
+        reader.setParser(parser);
+        reader.setOpt(LineReader.Option.DISABLE_EVENT_EXPANSION);
+        reader.setOpt(LineReader.Option.HISTORY_IGNORE_SPACE);
+        reader.setVariable(LineReader.HISTORY_SIZE, HISTORY_LINES);
+        reader.setCompleter(new ArgumentCompleter(new StringsCompleter(commandNames), NullCompleter.INSTANCE));
+        readHistory();
+    }
+
+    /**
+     * Takes the terminal; throws when standard input is no terminal the
+     * editor can drive. The history is read from historyFile and written back
+     * on close.
+     */
+    static LineEditorIO open(Path historyFile, Charset encoding, List<String> commandNames) throws IOException {
+        Terminal terminal = TerminalBuilder.builder().system(true).dumb(false)
+                .encoding(encoding).stdinEncoding(encoding).build();
         try {
-            // Reaches JLine's own dependencies now rather than at the first line read.
-            setPrompt.invoke(reader, "");
-            // Ctrl-C comes back as an exception instead of ending the JVM.
-            type.getMethod("setHandleUserInterrupt", boolean.class).invoke(reader, true);
-            // "!" is text for the client, not a history reference.
-            type.getMethod("setExpandEvents", boolean.class).invoke(reader, false);
-            if (history != null) {
-                type.getMethod("setHistory", Class.forName(HISTORY_INTERFACE)).invoke(reader, history);
+            // A pseudo-terminal that was never given a size (script, expect) has
+            // none; the editor cannot lay out a line in zero columns.
+            Size size = terminal.getSize();
+            if (size.getColumns() <= 0) {
+                terminal.setSize(Size.of(DEFAULT_COLUMNS, Math.max(size.getRows(), DEFAULT_ROWS)));
             }
-        } catch (InvocationTargetException e) {
-            close();
+            return new LineEditorIO(terminal, historyFile, commandNames);
+        } catch (IOException | RuntimeException e) {
+            terminal.close();
             throw e;
         }
     }
 
-    /** The history kept in file, or null (JLine's in-memory history) when the file cannot be read. */
-    private static Flushable openHistory(File file) throws ReflectiveOperationException {
-        Class<?> type = Class.forName(FILE_HISTORY_CLASS);
-        try {
-            Object history = type.getConstructor(File.class).newInstance(file);
-            type.getMethod("setMaxSize", int.class).invoke(history, HISTORY_LINES);
-            return (Flushable) history;
-        } catch (InvocationTargetException e) {
-            System.err.println("vxconsole: history not kept: cannot read " + file + ": " + e.getCause());
-            return null;
+    /**
+     * The terminal as the reader sees it: the handler the reader sets for
+     * Ctrl-C while it reads first marks the typed line.
+     */
+    private Terminal markingInterrupts(Terminal real) {
+        return (Terminal) Proxy.newProxyInstance(Terminal.class.getClassLoader(), new Class<?>[] {Terminal.class},
+                (self, method, args) -> {
+                    if (method.getName().equals("handle") && args[0] == Terminal.Signal.INT
+                            && args[1] != Terminal.SignalHandler.SIG_DFL && args[1] != Terminal.SignalHandler.SIG_IGN
+                            && !(args[1] instanceof MarkingHandler)) {
+                        args[1] = new MarkingHandler((Terminal.SignalHandler) args[1]);
+                    }
+                    try {
+                        return method.invoke(real, args);
+                    } catch (InvocationTargetException e) {
+                        throw e.getCause();
+                    }
+                });
+    }
+
+    private final class MarkingHandler implements Terminal.SignalHandler {
+        private final Terminal.SignalHandler reading;
+
+        MarkingHandler(Terminal.SignalHandler reading) {
+            this.reading = reading;
         }
+
+        @Override
+        public void handle(Terminal.Signal signal) {
+            reader.markInterrupted();
+            reading.handle(signal);
+        }
+    }
+
+    @Override
+    public void onInterrupt(Runnable betweenLines) {
+        terminal.handle(Terminal.Signal.INT, signal -> betweenLines.run());
     }
 
     @Override
     public String readLine(String prompt) throws IOException {
-        synchronized (this) {
-            this.prompt = prompt;
-            reading = true;
-        }
-        try {
-            while (true) {
-                try {
-                    return (String) readLine.invoke(reader, prompt);
-                } catch (InvocationTargetException e) {
-                    // Ctrl-C: JLine has dropped the typed line and moved to a new one.
-                    if (!e.getCause().getClass().getName().equals(USER_INTERRUPT)) {
-                        throw asIOException(e);
-                    }
-                }
-            }
-        } catch (IllegalAccessException e) {
-            throw new IOException(e);
-        } finally {
-            synchronized (this) {
-                reading = false;
+        while (true) {
+            try {
+                return reader.readLine(prompt);
+            } catch (UserInterruptException e) {
+                // Ctrl-C: the editor has left the line marked and moved to a new one.
+            } catch (EndOfFileException e) {
+                return null;
             }
         }
     }
 
     @Override
-    public synchronized void println(String text) {
-        try {
-            if (reading) {
-                java.io.Writer out = (java.io.Writer) call(getOutput);
-                out.write(CLEAR_LINE + text + "\r\n" + prompt + typedLine());
-                out.flush();
-            } else {
-                call(println, text);
-                call(flush);
-            }
-        } catch (IOException e) {
-            System.out.println(text);
-        }
-    }
-
-    private static final String CLEAR_LINE = "\r\u001b[K";
-
-    /** What is being typed, with the cursor moved back to where it stands in it. */
-    private String typedLine() {
-        try {
-            Object buffer = call(getCursorBuffer);
-            String typed = buffer.toString();
-            int back = typed.length() - Math.min(Math.max(cursor.getInt(buffer), 0), typed.length());
-            return back > 0 ? typed + "\u001b[" + back + "D" : typed;
-        } catch (IOException | IllegalAccessException | RuntimeException e) {
-            // The reader changed the buffer under us; the next key redraws it.
-            return "";
-        }
+    public void println(String text) {
+        reader.printAbove(text);
     }
 
     @Override
@@ -153,51 +171,59 @@ final class LineEditorIO implements LineIO {
     }
 
     @Override
-    public synchronized boolean interruptReading() {
-        if (!reading) {
-            return false;
-        }
-        // JLine takes Ctrl-C as a key once it has begun to read; a signal comes
-        // just before, when the prompt is drawn but nothing typed is read yet.
-        try {
-            java.io.Writer out = (java.io.Writer) call(getOutput);
-            out.write("\r\n" + prompt + typedLine());
-            out.flush();
-        } catch (IOException e) {
-            System.out.print(System.lineSeparator() + prompt);
-        }
-        return true;
-    }
-
-    @Override
     public void close() {
-        if (history != null) {
-            try {
-                history.flush();
-            } catch (IOException e) {
-                System.err.println("vxconsole: could not save the history in " + historyFile + ": " + e);
-            }
-        }
+        writeHistory();
         try {
-            call(flush);
-            restoreTerminal.invoke(call(getTerminal));
-        } catch (Exception e) {
+            terminal.close();
+        } catch (IOException e) {
             System.err.println("vxconsole: could not restore the terminal: " + e);
         }
     }
 
-    private Object call(Method method, Object... args) throws IOException {
+    private void readHistory() {
+        List<String> lines;
         try {
-            return method.invoke(reader, args);
-        } catch (InvocationTargetException e) {
-            throw asIOException(e);
-        } catch (IllegalAccessException e) {
-            throw new IOException(e);
+            lines = Files.readAllLines(historyFile, StandardCharsets.UTF_8);
+        } catch (NoSuchFileException e) {
+            return;
+        } catch (IOException e) {
+            System.err.println("vxconsole: history not read from " + historyFile + ": " + e);
+            return;
+        }
+        History history = reader.getHistory();
+        for (String line : lines.subList(Math.max(0, lines.size() - HISTORY_LINES), lines.size())) {
+            history.add(Instant.now(), line);
         }
     }
 
-    private static IOException asIOException(InvocationTargetException e) {
-        Throwable cause = e.getCause();
-        return cause instanceof IOException ? (IOException) cause : new IOException(cause);
+    /** The last lines of the history, through a file only the user can read that then replaces the old one. */
+    private void writeHistory() {
+        List<String> lines = new ArrayList<>();
+        for (History.Entry entry : reader.getHistory()) {
+            lines.add(entry.line());
+        }
+        lines = lines.subList(Math.max(0, lines.size() - HISTORY_LINES), lines.size());
+        Path parent = historyFile.toAbsolutePath().getParent();
+        Path scratch = null;
+        try {
+            try {
+                scratch = Files.createTempFile(parent, historyFile.getFileName().toString(), ".new",
+                        PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rw-------")));
+            } catch (UnsupportedOperationException e) {
+                // No POSIX permissions (Windows): the profile folder is the user's own.
+                scratch = Files.createTempFile(parent, historyFile.getFileName().toString(), ".new");
+            }
+            Files.write(scratch, lines, StandardCharsets.UTF_8);
+            Files.move(scratch, historyFile, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
+        } catch (IOException | RuntimeException e) {
+            System.err.println("vxconsole: could not save the history in " + historyFile + ": " + e);
+            if (scratch != null) {
+                try {
+                    Files.deleteIfExists(scratch);
+                } catch (IOException ignored) {
+                    // Nothing more to do about a scratch file that will not go.
+                }
+            }
+        }
     }
 }

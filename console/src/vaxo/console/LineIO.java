@@ -14,10 +14,11 @@ interface LineIO {
     boolean interactive();
 
     /**
-     * Ctrl-C arrived as a signal: drops the line being typed and prompts
-     * afresh; false when no line is being read.
+     * Takes Ctrl-C (SIGINT) instead of letting it end the JVM: while a line
+     * is being read it drops that line and prompts afresh; between lines it
+     * runs betweenLines, which stops what the command waits for.
      */
-    boolean interruptReading();
+    void onInterrupt(Runnable betweenLines);
 
     void close();
 }

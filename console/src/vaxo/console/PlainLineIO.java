@@ -66,7 +66,16 @@ final class PlainLineIO implements LineIO {
     }
 
     @Override
-    public synchronized boolean interruptReading() {
+    public void onInterrupt(Runnable betweenLines) {
+        Signals.handle("INT", () -> {
+            if (!interruptReading()) {
+                betweenLines.run();
+            }
+        });
+    }
+
+    /** Ctrl-C while a line is read: prompts afresh; false when no line is being read. */
+    synchronized boolean interruptReading() {
         if (!reading) {
             return false;
         }

@@ -1,12 +1,15 @@
 package vaxo.console;
 
 import java.io.BufferedReader;
-import java.io.File;
+import java.io.Console;
 import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStreamReader;
 import java.lang.reflect.InvocationTargetException;
-import java.lang.reflect.Proxy;
+import java.nio.charset.Charset;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.List;
 
 import vaxo.api.wrapper.VAXOAPI;
 
@@ -70,23 +73,42 @@ public final class VxConsole {
 
     private static LineIO open(String script, StringBuilder noEditing) throws IOException {
         if (!script.equals("-")) {
-            return new PlainLineIO(new BufferedReader(new InputStreamReader(new FileInputStream(script))),
-                    System.out, false);
+            return new PlainLineIO(new BufferedReader(new InputStreamReader(new FileInputStream(script),
+                    InputText.scriptFiles())), System.out, false);
         }
-        BufferedReader stdin = new BufferedReader(new InputStreamReader(System.in));
-        if (System.console() == null) {
+        Charset encoding = InputText.standardInput();
+        BufferedReader stdin = new BufferedReader(new InputStreamReader(System.in, encoding));
+        if (!onTerminal()) {
             return new PlainLineIO(stdin, System.out, false);
         }
         try {
-            return LineEditorIO.open(new File(home(), HISTORY_FILE));
-        } catch (ClassNotFoundException e) {
-            noEditing.append("JLine 2 is not on the class path; Debian's libjline2-java brings it");
+            // Named here only, so that the console runs without the line editor's jars.
+            return (LineIO) Class.forName(VxConsole.class.getPackage().getName() + ".LineEditorIO")
+                    .getDeclaredMethod("open", Path.class, Charset.class, List.class)
+                    .invoke(null, Paths.get(home(), HISTORY_FILE), encoding, Commands.allNames());
+        } catch (ClassNotFoundException | NoClassDefFoundError e) {
+            noEditing.append("the line editor's jars are not beside vxconsole.jar");
         } catch (InvocationTargetException e) {
-            noEditing.append("JLine 2 could not start: ").append(e.getCause());
-        } catch (Throwable t) {
-            noEditing.append("JLine 2 could not start: ").append(t);
+            noEditing.append("the line editor could not take the terminal: ").append(e.getCause());
+        } catch (ReflectiveOperationException | RuntimeException | LinkageError e) {
+            noEditing.append("the line editor could not start: ").append(e);
         }
         return new PlainLineIO(stdin, System.out, true);
+    }
+
+    /** Whether standard input and output are a terminal, as the JDK sees it (isTerminal() from JDK 22). */
+    private static boolean onTerminal() {
+        Console console = System.console();
+        if (console == null) {
+            return false;
+        }
+        try {
+            return (Boolean) Console.class.getMethod("isTerminal").invoke(console);
+        } catch (NoSuchMethodException e) {
+            return true;
+        } catch (ReflectiveOperationException | RuntimeException e) {
+            return false;
+        }
     }
 
     /** HOME as shells take it, else the JVM's idea of the user's home. */
@@ -101,12 +123,7 @@ public final class VxConsole {
         Thread consoleThread = Thread.currentThread();
         Deliveries deliveries = new Deliveries(io, consoleThread);
         if (io.interactive()) {
-            onCtrlC(() -> {
-                // Between lines, Ctrl-C stops what the command waits for.
-                if (!io.interruptReading()) {
-                    consoleThread.interrupt();
-                }
-            });
+            io.onInterrupt(consoleThread::interrupt);
         }
         VAXOAPI.addMessageListener(deliveries);
         VAXOAPI.addEventListener(deliveries);
@@ -148,35 +165,6 @@ public final class VxConsole {
             Thread.interrupted();
         }
         return succeeded || io.interactive() ? EXIT_SUCCEEDED : EXIT_COMMAND_FAILED;
-    }
-
-    /**
-     * Runs action on each Ctrl-C (SIGINT) instead of ending the JVM, through
-     * the JDK's sun.misc.Signal where it has one; without it Ctrl-C ends the JVM.
-     */
-    private static void onCtrlC(Runnable action) {
-        try {
-            Class<?> signal = Class.forName("sun.misc.Signal");
-            Class<?> handler = Class.forName("sun.misc.SignalHandler");
-            Object proxy = Proxy.newProxyInstance(handler.getClassLoader(), new Class<?>[] {handler},
-                    (self, method, args) -> {
-                        switch (method.getName()) {
-                            case "handle":
-                                action.run();
-                                return null;
-                            case "equals":
-                                return self == args[0];
-                            case "hashCode":
-                                return System.identityHashCode(self);
-                            default:
-                                return "Ctrl-C handler";
-                        }
-                    });
-            signal.getMethod("handle", signal, handler)
-                    .invoke(null, signal.getConstructor(String.class).newInstance("INT"), proxy);
-        } catch (ReflectiveOperationException | RuntimeException | LinkageError e) {
-            System.err.println("vxconsole: Ctrl-C ends the console: " + e);
-        }
     }
 
     private static boolean register(LineIO io) {

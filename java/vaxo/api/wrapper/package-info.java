@@ -1,0 +1,89 @@
+/**
+ * Java access to the client library through a native bridge: the one class
+ * {@link vaxo.api.wrapper.VAXOAPI}, whose static methods each call one
+ * function of the client, and its two listener interfaces for what the client
+ * sends back. How the class finds its libraries, which bridge needs which
+ * client, the JVM flags (also for IDE runs, {@code mvn exec:java} through
+ * {@code MAVEN_OPTS} and Surefire's {@code argLine}) and offline use of the
+ * Maven repository are on the
+ * <a href="{@docRoot}/../usage.md">usage page</a> beside this reference in
+ * the distribution ({@code share/doc/vaxo/usage.md}).
+ *
+ * <h2>A minimal program</h2>
+ *
+ * <pre>{@code
+ * import vaxo.api.wrapper.VAXOAPI;
+ *
+ * public final class Hello {
+ *     public static void main(String[] args) {
+ *         // Throws UnsatisfiedLinkError naming the cause and its fix when the bridge cannot load.
+ *         VAXOAPI.ensureAvailable();
+ *
+ *         // Listeners run on the client's own threads: keep them short.
+ *         VAXOAPI.addMessageListener(text -> System.out.println("message: " + text));
+ *         VAXOAPI.addEventListener(code -> System.out.println("event: " + code));
+ *         // Nothing is delivered until the bridge has registered with the client.
+ *         if (VAXOAPI.register_msg_callback() != 0 || VAXOAPI.register_evt_callback() != 0) {
+ *             throw new IllegalStateException("no callbacks; last error " + VAXOAPI.get_last_error());
+ *         }
+ *
+ *         System.out.println("init: " + VAXOAPI.init(1));
+ *         System.out.println("exec: " + VAXOAPI.exec("say hello"));
+ *         String result = VAXOAPI.eval("6 * 7");
+ *         int error = VAXOAPI.get_last_error();    // right after the call, on the same thread
+ *         if (result == null && error != 0) {
+ *             System.out.println("eval failed: " + error);
+ *         } else {
+ *             System.out.println("eval: " + (result != null ? result : ""));
+ *         }
+ *         VAXOAPI.uninit();
+ *     }
+ * }
+ * }</pre>
+ *
+ * <p>Run it with {@code java --enable-native-access=ALL-UNNAMED
+ * -Dvaxo.client.path=CLIENT_FOLDER -cp vaxoapi.jar:. Hello} on JDK 17 and
+ * later (older JDKs do not know the option; leave it out there), where
+ * CLIENT_FOLDER holds the client library; the bridge comes out of the jar.
+ * Against the distribution's stand-in client it prints {@code init: 0},
+ * {@code exec: 0}, {@code eval: 6 * 7} and {@code message: hello}, the last
+ * from a thread of the client's, which may come at any point after the
+ * registration.
+ *
+ * <h2>Order of calls</h2>
+ *
+ * <p>The class imposes no order: any method may be called first, from any
+ * thread, and each simply calls the client's function. Whether the client
+ * needs {@code init} (or {@code init_client}) before other calls is the
+ * client library's rule, not this class's; the stand-in needs neither.
+ * Listeners may be added before or after registering, and before the bridge
+ * has loaded.
+ *
+ * <h2>Limits</h2>
+ *
+ * <ul>
+ * <li>A result of {@code eval}, {@code format} or {@code get_title} is at
+ * most 2047 bytes of the client's text in the local code page; when the
+ * client cut a longer result inside a character, that last character reads
+ * as U+FFFD.</li>
+ * <li>A command ends at its first U+0000: what follows is not sent to the
+ * client.</li>
+ * <li>Command text must be representable in the local code page, or the call
+ * fails with {@link vaxo.api.wrapper.VAXOAPI#CONVERSION_FAILED} without
+ * reaching the client.</li>
+ * <li>The last error ({@code get_last_error}) is one value for the whole
+ * process, not one per thread.</li>
+ * </ul>
+ *
+ * <h2>After a failed load</h2>
+ *
+ * <p>Loading happens when the class is first used and never throws from the
+ * class itself. Afterwards {@link vaxo.api.wrapper.VAXOAPI#isAvailable()}
+ * returns false and {@link vaxo.api.wrapper.VAXOAPI#unavailabilityCause()}
+ * says what was missing and what fixes it; each native then throws the JVM's
+ * {@link java.lang.UnsatisfiedLinkError}, which names only the method. Adding
+ * listeners still works. Once the cause is fixed (a library put in place, a
+ * system property set), {@link vaxo.api.wrapper.VAXOAPI#ensureAvailable()}
+ * tries the whole search again; natives called before then work afterwards.
+ */
+package vaxo.api.wrapper;
