@@ -20,6 +20,8 @@ locales=(
   "ja_JP EUC-JP ja_JP.EUC-JP"
   "ja_JP UTF-8 ja_JP.UTF-8"
   "zh_HK BIG5-HKSCS zh_HK.BIG5-HKSCS"
+  # Not ASCII-compatible, which localedef refuses without -c.
+  "en_US IBM1047 en_US.IBM1047 -c"
 )
 
 as_root() {
@@ -48,10 +50,11 @@ have_locale() {
   locale -a 2>/dev/null | tr -d '_.-' | tr 'A-Z' 'a-z' | grep -qx "$want"
 }
 for entry in "${locales[@]}"; do
-  read -r input charmap name <<<"$entry"
+  read -r input charmap name options <<<"$entry"
   if ! have_locale "$name"; then
     echo "setup: making locale $name"
     # localedef warns about characters its charmap lacks but still writes the locale.
-    as_root localedef -i "$input" -f "$charmap" "$name" || have_locale "$name"
+    # shellcheck disable=SC2086 # options: none, or words of their own
+    as_root localedef $options -i "$input" -f "$charmap" "$name" || have_locale "$name"
   fi
 done

@@ -163,7 +163,7 @@ int copy_ascii(const Unit* text, int length, Sink& sink) {
 // A single-byte code set, tabulated once with iconv and then only read.
 struct single_byte_table {
   utf16_unit to_utf16[byte_values];
-  unsigned char from_utf16[bmp_size];             // exact, best fit or '?'
+  unsigned char from_utf16[bmp_size];             // exact, best fit or the code set's '?'
   unsigned char exact[bmp_size / bits_per_byte];  // set where from_utf16 is the character itself
 };
 

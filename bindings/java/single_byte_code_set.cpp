@@ -29,9 +29,14 @@ bool tabulate_single_byte(iconv_t to_utf16, single_byte_table& table) {
     table.from_utf16[unit] = static_cast<unsigned char>(byte);
     table.exact[unit / bits_per_byte] |= static_cast<unsigned char>(1u << (unit % bits_per_byte));
   }
+  // The code set's own '?', as iconv writes it; the byte '?' has in ASCII
+  // only where the code set lacks one.
+  const unsigned char lacked = has_exactly(table, default_character)
+                                   ? table.from_utf16[default_character]
+                                   : default_character;
   for (unsigned unit = 0; unit < bmp_size; ++unit) {
     if (has_exactly(table, unit)) continue;
-    table.from_utf16[unit] = default_character;
+    table.from_utf16[unit] = lacked;
     for (unsigned base = best_fit(unit); base != 0; base = best_fit(base)) {
       if (has_exactly(table, base)) {
         table.from_utf16[unit] = table.from_utf16[base];
@@ -113,7 +118,7 @@ int encode_single_byte(const code_set& entry, const utf16_unit* text, int length
     unsigned character = text[i];
     if (starts_pair(text, i, length)) {
       ++i;
-      character = default_character;  // no code page of ours holds one
+      character = table.from_utf16[default_character];  // no code page of ours holds one
     } else {
       while (i + 1 < length && text[i + 1] >= composing_second_floor) {
         const unsigned composite = compose(character, text[i + 1]);
