@@ -10,6 +10,7 @@
 #include <new>
 #include <type_traits>
 
+#include "iconv_cache.h"
 #include "local_code_page_posix.h"
 
 namespace code_page {
@@ -68,7 +69,7 @@ bool describe_code_set(code_set& entry) {
     entry.kind = code_set_kind::multi_byte;
     entry.ascii_compatible = multi_byte_ascii_compatible(to_utf16.get(), from_utf16.get());
     // Without it, every conversion takes the general path.
-    entry.cache = start_iconv_cache(calloc(1, sizeof(iconv_cache)));
+    entry.cache = new_iconv_cache();
   }
   return true;
 }

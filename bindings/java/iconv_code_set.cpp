@@ -1,11 +1,10 @@
 // Any other code set, through iconv, with composition and best fit decided
-// here since iconv does neither the way the Win32 calls do. What iconv does
-// with each character or byte sequence alone is probed once and kept, and
-// text made only of ones that convert the same wherever they fall is
-// converted from what was kept.
+// here since iconv does neither the way the Win32 calls do. Text the cache
+// holds throughout (iconv_cache.h) is converted without iconv.
 
 #include <string.h>
 
+#include "iconv_cache.h"
 #include "local_code_page_posix.h"
 #include "unicode_composition.h"
 
@@ -13,23 +12,14 @@ namespace code_page {
 
 namespace {
 
+// The output buffers iconv writes into. The decoder's is large because
+// glibc converts part of the input again each time the output fills in the
+// middle of it, so a small one makes decoding cost grow faster than the
+// length; the encoder converts one staged batch at a time, which seldom
+// fills even the smaller one.
 constexpr size_t iconv_chunk_bytes = 512;
-// When the output fills in the middle of a long input, glibc converts part of
-// it again; with 512 bytes EUC-JP decoding cost grew faster than the length,
-// with this much it no longer did. Encoding converts one staged batch at a
-// time, which seldom fills even the smaller chunk.
 constexpr size_t iconv_decoding_chunk_bytes = 16384;
 constexpr size_t iconv_staging_units = 128;
-
-// The spare a code set keeps in which, or null: only a code set that keeps
-// ASCII keeps spares, as glibc's reset leaves a module that writes or reads
-// a byte order mark past its first call.
-spare_descriptor* spare_of(const code_set* entry, spare_descriptor code_set::*which) {
-  // The spares are mutable members, which a pointer to member cannot say.
-  return entry != nullptr && entry->ascii_compatible
-             ? const_cast<spare_descriptor*>(&(entry->*which))
-             : nullptr;
-}
 
 template <typename Sink>
 bool put_units(const unsigned char* bytes, size_t byte_count, Sink& sink) {
@@ -75,18 +65,22 @@ class iconv_encoder {
     return true;
   }
 
-  // Sets held to whether the code set holds the character; false on
-  // failure, with the reason in error().
-  bool holds(unsigned character, bool& held) {
+  // Whether the code set holds the character; unknown on failure, with the
+  // reason in error().
+  holding holds(unsigned character) {
     if (probe_ == closed_descriptor) {
       probe_ = take_descriptor(spare_probe_, code_set_name_, iconv_utf16_name);
-      if (probe_ == closed_descriptor) return failed(error_no_unicode_translation);
+      if (probe_ == closed_descriptor) {
+        failed(error_no_unicode_translation);
+        return holding::unknown;
+      }
     }
     unsigned char unit[sizeof(utf16_unit)];
     unsigned char bytes[iconv_probe_bytes];
     write_unit(unit, character);
-    held = convert_once(probe_, unit, sizeof unit, bytes, sizeof bytes) != no_conversion;
-    return true;
+    return convert_once(probe_, unit, sizeof unit, bytes, sizeof bytes) != no_conversion
+               ? holding::held
+               : holding::lacked;
   }
 
   // Converts what is staged and returns the code set to its initial state;
@@ -143,17 +137,19 @@ class iconv_encoder {
     }
   }
 
-  // Writes the best fit for character (0 for one outside the BMP), or '?',
-  // in the state the text has reached.
+  // Writes the first stand-in for character (0 for one outside the BMP)
+  // that the code set holds, in the state the text has reached.
   bool substitute(unsigned character) {
-    for (unsigned base = character == 0 ? 0 : best_fit(character); base != 0;
-         base = best_fit(base)) {
-      const int error = put_character(base);
-      if (error != EILSEQ) return put_succeeded(error);
+    bool written = false;
+    if (offer_substitutes(character, [this, &written](unsigned stand_in) {
+          const int error = put_character(stand_in);
+          if (error == EILSEQ) return false;
+          written = put_succeeded(error);
+          return true;
+        })) {
+      return written;
     }
-    const int error = put_character(default_character);
-    if (error == EILSEQ) return sink_.put(default_character) || full();
-    return put_succeeded(error);
+    return sink_.put(default_character) || full();
   }
 
   int put_character(unsigned character) {
@@ -185,35 +181,8 @@ class iconv_encoder {
   long error_ = error_insufficient_buffer;
 };
 
-// A descriptor taken from a code set's spare on first use and given back at
-// the end; closed_descriptor when it cannot be opened.
-class lazy_descriptor {
- public:
-  lazy_descriptor(spare_descriptor* spare, const char* to, const char* from)
-      : spare_(spare), to_(to), from_(from) {}
-  ~lazy_descriptor() {
-    if (cd_ != closed_descriptor && cd_ != nullptr) give_back_descriptor(spare_, cd_);
-  }
-  lazy_descriptor(const lazy_descriptor&) = delete;
-  lazy_descriptor& operator=(const lazy_descriptor&) = delete;
-  iconv_t get() {
-    if (cd_ == nullptr) cd_ = take_descriptor(spare_, to_, from_);
-    return cd_;
-  }
+}  // namespace
 
- private:
-  spare_descriptor* spare_;
-  const char* to_;
-  const char* from_;
-  iconv_t cd_ = nullptr;
-};
-
-constexpr int reset_failed = -1;
-
-// Converts input, then flushes with the reset: 0, or the errno of the
-// conversion, or reset_failed, with errno that of the call that failed;
-// at_once is what the conversion wrote, with_reset that and what the reset
-// added. Leaves cd in its initial state.
 int probe_once(iconv_t cd, const void* input, size_t input_bytes, unsigned char* output,
                size_t output_bytes, size_t& at_once, size_t& with_reset) {
   char* in = static_cast<char*>(const_cast<void*>(input));
@@ -233,211 +202,6 @@ int probe_once(iconv_t cd, const void* input, size_t input_bytes, unsigned char*
   return outcome;
 }
 
-// An encoded entry: whether the code set holds the unit (as the encoder's
-// holds() answers), and whether the unit stands alone: held, alone and twice
-// in a row it converts at once to the bytes kept here, leaving nothing for
-// the reset; not held, iconv refuses it as invalid, so best fit takes over.
-// Text with a unit that does not stand alone goes through iconv. Apart,
-// whether the unit composes with one before it.
-constexpr uint32_t entry_probed = 1;
-constexpr uint32_t entry_held = 2;
-constexpr uint32_t entry_alone = 4;
-constexpr unsigned entry_length_shift = 3;
-constexpr uint32_t entry_length_mask = 3;
-constexpr uint32_t entry_composes_second = 0x20;
-constexpr unsigned entry_bytes_shift = 8;
-constexpr size_t longest_kept_bytes = 3;
-constexpr uint32_t entry_kept = entry_probed | entry_held | entry_alone;
-constexpr uint32_t entry_lacked = entry_probed | entry_alone;
-constexpr uint32_t entry_flag_mask = entry_kept;
-
-inline bool is_kept(uint32_t entry) { return (entry & entry_flag_mask) == entry_kept; }
-inline bool is_lacked(uint32_t entry) { return (entry & entry_flag_mask) == entry_lacked; }
-
-// A decoded entry: a byte or pair that, alone and twice in a row, converts
-// at once to one unit each time; a byte that starts a longer sequence; or
-// anything else, for iconv.
-constexpr uint32_t decoded_through_iconv = 1;
-constexpr uint32_t decoded_lead = 2;
-constexpr uint32_t decoded_unit = 3;
-constexpr uint32_t decoded_kind_mask = 3;
-constexpr unsigned decoded_unit_shift = 8;
-
-uint32_t probe_encoding_alone(iconv_t cd, unsigned unit) {
-  unsigned char units[2 * sizeof(utf16_unit)];
-  write_unit(units, unit);
-  write_unit(units + sizeof(utf16_unit), unit);
-  unsigned char once[iconv_probe_bytes];
-  size_t at_once = 0;
-  size_t with_reset = 0;
-  const int outcome = probe_once(cd, units, sizeof(utf16_unit), once, sizeof once, at_once, with_reset);
-  if (outcome != 0) return outcome == EILSEQ ? entry_lacked : entry_probed;
-  if (with_reset != at_once || at_once > longest_kept_bytes) return entry_probed | entry_held;
-  // Twice in a row gives the same bytes twice only if nothing carried over.
-  unsigned char twice[2 * iconv_probe_bytes];
-  size_t twice_at_once = 0;
-  size_t twice_with_reset = 0;
-  if (probe_once(cd, units, sizeof units, twice, sizeof twice, twice_at_once, twice_with_reset) != 0 ||
-      twice_with_reset != twice_at_once || twice_at_once != 2 * at_once ||
-      memcmp(twice, once, at_once) != 0 || memcmp(twice + at_once, once, at_once) != 0) {
-    return entry_probed | entry_held;
-  }
-  uint32_t entry = entry_kept | static_cast<uint32_t>(at_once) << entry_length_shift;
-  for (size_t i = 0; i < at_once; ++i) {
-    entry |= static_cast<uint32_t>(once[i]) << (entry_bytes_shift + i * bits_per_byte);
-  }
-  return entry;
-}
-
-uint32_t probe_encoding(iconv_t cd, unsigned unit) {
-  return probe_encoding_alone(cd, unit) | (composes_as_second(unit) ? entry_composes_second : 0);
-}
-
-uint32_t probe_decoding(iconv_t cd, const unsigned char* bytes, size_t length) {
-  unsigned char twice_bytes[4];
-  memcpy(twice_bytes, bytes, length);
-  memcpy(twice_bytes + length, bytes, length);
-  unsigned char once[iconv_probe_bytes];
-  size_t at_once = 0;
-  size_t with_reset = 0;
-  const int outcome = probe_once(cd, bytes, length, once, sizeof once, at_once, with_reset);
-  if (outcome != 0) return outcome == EINVAL && length == 1 ? decoded_lead : decoded_through_iconv;
-  if (with_reset != sizeof(utf16_unit) || at_once != with_reset) return decoded_through_iconv;
-  const unsigned unit = read_unit(once);
-  if (is_surrogate(unit)) return decoded_through_iconv;
-  unsigned char twice[2 * iconv_probe_bytes];
-  size_t twice_at_once = 0;
-  size_t twice_with_reset = 0;
-  if (probe_once(cd, twice_bytes, 2 * length, twice, sizeof twice, twice_at_once,
-                 twice_with_reset) != 0 ||
-      twice_with_reset != 2 * sizeof(utf16_unit) || twice_at_once != twice_with_reset ||
-      read_unit(twice) != unit || read_unit(twice + sizeof(utf16_unit)) != unit) {
-    return decoded_through_iconv;
-  }
-  return decoded_unit | static_cast<uint32_t>(unit) << decoded_unit_shift;
-}
-
-// Probes what the cache lacks and keeps the entry; 0 when no probe can be
-// made. Out of line, so the loops that read the cache stay small.
-__attribute__((noinline)) uint32_t probe_encoded(probed_entry& slot, lazy_descriptor& probe,
-                                                 unsigned unit) {
-  const iconv_t cd = probe.get();
-  if (cd == closed_descriptor) return 0;
-  const uint32_t entry = probe_encoding(cd, unit);
-  slot.store(entry, std::memory_order_relaxed);
-  return entry;
-}
-
-__attribute__((noinline)) uint32_t probe_decoded(probed_entry& slot, lazy_descriptor& probe,
-                                                 const unsigned char* bytes, size_t length) {
-  const iconv_t cd = probe.get();
-  if (cd == closed_descriptor) return 0;
-  const uint32_t entry = probe_decoding(cd, bytes, length);
-  slot.store(entry, std::memory_order_relaxed);
-  return entry;
-}
-
-// The entry for unit, probed first if need be; 0 when no probe can be made.
-inline uint32_t encoded_entry(iconv_cache& cache, lazy_descriptor& probe, unsigned unit) {
-  const uint32_t entry = cache.encoded[unit].load(std::memory_order_relaxed);
-  return entry != 0 ? entry : probe_encoded(cache.encoded[unit], probe, unit);
-}
-
-inline uint32_t decoded_entry(probed_entry& slot, lazy_descriptor& probe,
-                              const unsigned char* bytes, size_t length) {
-  const uint32_t entry = slot.load(std::memory_order_relaxed);
-  return entry != 0 ? entry : probe_decoded(slot, probe, bytes, length);
-}
-
-template <typename Sink>
-bool put_kept(uint32_t entry, Sink& sink) {
-  const unsigned length = (entry >> entry_length_shift) & entry_length_mask;
-  for (unsigned i = 0; i < length; ++i) {
-    if (!sink.put((entry >> (entry_bytes_shift + i * bits_per_byte)) & 0xFFu)) return false;
-  }
-  return true;
-}
-
-// The entry of what the encoder writes for a character the code set lacks:
-// its best fit's, '?''s, or for a '?' the code set lacks itself, '?' as it
-// is; 0 when that is for iconv to write.
-uint32_t substitute_entry(iconv_cache& cache, lazy_descriptor& probe, unsigned character) {
-  for (unsigned base = best_fit(character); base != 0; base = best_fit(base)) {
-    const uint32_t entry = encoded_entry(cache, probe, base);
-    if (!is_lacked(entry)) return is_kept(entry) ? entry : 0;
-  }
-  const uint32_t entry = encoded_entry(cache, probe, default_character);
-  if (!is_lacked(entry)) return is_kept(entry) ? entry : 0;
-  return entry_kept | 1u << entry_length_shift | uint32_t{default_character} << entry_bytes_shift;
-}
-
-// Encodes text from its start by the cache as far as every character stands
-// alone, just as the encoder would: how many units it took; -1 after fail()
-// when the sink is full.
-template <typename Sink>
-int encode_by_cache(const code_set& entry, const char* code_set_name, const utf16_unit* text,
-                    int length, Sink& sink) {
-  iconv_cache& cache = *entry.cache;
-  lazy_descriptor probe(spare_of(&entry, &code_set::spare_probe), code_set_name, iconv_utf16_name);
-  int i = 0;
-  while (i < length) {
-    unsigned character = text[i];
-    if (is_surrogate(character)) break;
-    int next = i + 1;
-    while (next < length && text[next] >= composing_second_floor) {
-      // Most units compose with nothing before them, which their entry says.
-      const uint32_t second = encoded_entry(cache, probe, text[next]);
-      if (second == 0) return i;
-      if ((second & entry_composes_second) == 0) break;
-      const unsigned composite = compose(character, text[next]);
-      if (composite == 0) break;
-      const uint32_t held = encoded_entry(cache, probe, composite);
-      if (held == 0) return i;
-      if ((held & entry_held) == 0) break;
-      character = composite;
-      ++next;
-    }
-    uint32_t found = encoded_entry(cache, probe, character);
-    if (is_lacked(found)) found = substitute_entry(cache, probe, character);
-    if (!is_kept(found)) return i;
-    if (!put_kept(found, sink)) {
-      fail(error_insufficient_buffer);
-      return -1;
-    }
-    i = next;
-  }
-  return i;
-}
-
-// Decodes text from its start by the cache as far as each byte or pair
-// stands alone, just as iconv would: how many bytes it took; -1 after fail()
-// when the sink is full.
-template <typename Sink>
-int decode_by_cache(iconv_cache& cache, lazy_descriptor& probe, const unsigned char* text,
-                    int length, Sink& sink) {
-  int i = 0;
-  while (i < length) {
-    uint32_t found = decoded_entry(cache.decoded_byte[text[i]], probe, text + i, 1);
-    int step = 1;
-    if ((found & decoded_kind_mask) == decoded_lead && i + 1 < length) {
-      found = decoded_entry(cache.decoded_pair[text[i] * byte_values + text[i + 1]], probe,
-                            text + i, 2);
-      step = 2;
-    }
-    if ((found & decoded_kind_mask) != decoded_unit) break;
-    if (!sink.put(found >> decoded_unit_shift)) {
-      fail(error_insufficient_buffer);
-      return -1;
-    }
-    i += step;
-  }
-  return i;
-}
-
-}  // namespace
-
-// Converts one whole input with iconv; the number of output bytes, or
-// no_conversion with errno set. Leaves cd in its initial state.
 size_t convert_once(iconv_t cd, const void* input, size_t input_bytes, unsigned char* output,
                     size_t output_bytes) {
   size_t at_once = 0;
@@ -461,12 +225,6 @@ bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16) {
   return convert_once(from_utf16, units, sizeof units, round_trip, sizeof round_trip) ==
              sizeof round_trip &&
          memcmp(round_trip, ascii, sizeof ascii) == 0;
-}
-
-// Whether the cache may serve: only for a code set that keeps ASCII, which
-// leaves out those with shift states or a byte order mark.
-inline bool has_cache(const code_set* entry) {
-  return entry != nullptr && entry->cache != nullptr && entry->ascii_compatible;
 }
 
 // Any code set, through iconv: an invalid byte becomes U+FFFD and decoding
@@ -535,17 +293,14 @@ int encode_with_iconv(const code_set* entry, const char* code_set_name, const ut
       ++i;
       continue;
     }
-    utf16_unit character = text[i];
-    while (i + 1 < length && text[i + 1] >= composing_second_floor) {
-      const unsigned composite = compose(character, text[i + 1]);
-      if (composite == 0) break;
-      bool held = false;
-      if (!encoder.holds(composite, held)) return fail(encoder.error());
-      if (!held) break;
-      character = static_cast<utf16_unit>(composite);
-      ++i;
-    }
-    if (!encoder.add(&character, 1)) return fail(encoder.error());
+    unsigned character = text[i];
+    const int next = compose_while_held(character, text, i + 1, length, [&encoder](unsigned composite) {
+      return encoder.holds(composite);
+    });
+    if (next < 0) return fail(encoder.error());
+    i = next - 1;
+    const utf16_unit unit = static_cast<utf16_unit>(character);
+    if (!encoder.add(&unit, 1)) return fail(encoder.error());
   }
   if (!encoder.finish()) return fail(encoder.error());
   return sink.count();

@@ -15,6 +15,7 @@ set(VX_CODE_PAGE_POSIX_SOURCES
   ${VX_BRIDGE_DIR}/utf8_code_set.cpp
   ${VX_BRIDGE_DIR}/single_byte_code_set.cpp
   ${VX_BRIDGE_DIR}/iconv_code_set.cpp
+  ${VX_BRIDGE_DIR}/iconv_cache.cpp
   ${VX_BRIDGE_DIR}/unicode_composition.cpp)
 # The JNI side: load hook and state, the natives, the callback trampolines.
 set(VX_JNI_SOURCES

@@ -56,7 +56,7 @@ std::string iconv_at_once(const char* code_set, const unit_string& units) {
 std::string encoded_with_iconv(const char* code_set, const unit_string& units) {
   std::string output(units.size() * 8 + 16, '\0');
   code_page::writing_bytes sink(&output[0], static_cast<int>(output.size()));
-  const int count = code_page::encode_with_iconv(code_set, units.c_str(),
+  const int count = code_page::encode_with_iconv(nullptr, code_set, units.c_str(),
                                                  static_cast<int>(units.size()), sink);
   if (count == 0) return "(failed)";
   output.resize(static_cast<size_t>(count));
@@ -139,7 +139,7 @@ int encode_with(const limit_case& c, Sink& sink) {
       return code_page::encode_single_byte(*code_page::lookup_code_set(name), c.units.c_str(),
                                            length, sink);
     case conversion::iconv:
-      return code_page::encode_with_iconv(name, c.units.c_str(), length, sink);
+      return code_page::encode_with_iconv(nullptr, name, c.units.c_str(), length, sink);
     case conversion::ascii_copy:
       return code_page::copy_ascii(c.units.c_str(), length, sink);
   }
@@ -157,7 +157,7 @@ int decode_with(const limit_case& c, Sink& sink) {
     case conversion::single_byte:
       return code_page::decode_single_byte(*code_page::lookup_code_set(name), text, length, sink);
     case conversion::iconv:
-      return code_page::decode_with_iconv(name, text, length, sink);
+      return code_page::decode_with_iconv(nullptr, name, text, length, sink);
     case conversion::ascii_copy:
       return code_page::copy_ascii(text, length, sink);
   }

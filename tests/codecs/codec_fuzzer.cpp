@@ -563,7 +563,7 @@ void check_iconv_cache(const std::basic_string<utf16_unit>& units, const std::st
       return code_page::encode_with_iconv(entry, name, text, length, sink);
     };
     const auto encode_plainly = [&](const utf16_unit* text, int length, auto& sink) {
-      return code_page::encode_with_iconv(name, text, length, sink);
+      return code_page::encode_with_iconv(nullptr, name, text, length, sink);
     };
     if (!units.empty() && run_both_passes<char>(units, encode_cached) !=
                               run_both_passes<char>(units, encode_plainly)) {
@@ -575,7 +575,7 @@ void check_iconv_cache(const std::basic_string<utf16_unit>& units, const std::st
       return code_page::decode_with_iconv(entry, name, text, length, sink);
     };
     const auto decode_plainly = [&](const unsigned char* text, int length, auto& sink) {
-      return code_page::decode_with_iconv(name, text, length, sink);
+      return code_page::decode_with_iconv(nullptr, name, text, length, sink);
     };
     if (!local.empty() &&
         run_both_passes<utf16_unit>(local, decode_cached) !=
