@@ -390,6 +390,8 @@ void check_result_buffer_breaches() {
     check_bytes(java_text(call_for_result(function, 1)), earlier, name + " of a scripted result");
     vxs_script_untouched_buffer(function);
     check_bytes(java_text(call_for_result(function, 1)), "(null)", name + " with the buffer left unwritten");
+    // Stale bytes that happened to be zero would pass the line above.
+    check(vxs_result_first_byte(function) == 0, name + " hands over a buffer that starts empty");
     check_jni_use(name + " with the buffer left unwritten");
   }
 }

@@ -99,6 +99,8 @@ class TextNativesTest {
         StandIn.scriptUntouchedBuffer(function);
         for (int i = 0; i < 3; i++) {
             assertNull(call.get(), name + " with an unwritten buffer");
+            // Stale bytes that happened to be zero would pass the line above.
+            assertEquals(0, StandIn.resultFirstByte(function), name + " handed over a buffer that does not start empty");
         }
         assertEquals(0, VAXOAPI.get_last_error());
     }
