@@ -89,6 +89,20 @@ class TextNativesTest {
         }
     }
 
+    /** A short text without a terminator must not run on into what an earlier result left behind. */
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("resultBufferNatives")
+    void aShortUnterminatedTextAfterALongResultComesBackAlone(String name, ClientFunction function,
+                                                              Supplier<String> call) {
+        String earlier = "AN-EARLIER-RESULT-" + new String(Bytes.repeat('s', 57));
+        for (int round = 0; round < 3; round++) {
+            StandIn.scriptText(function, earlier.getBytes());
+            assertEquals(earlier, call.get());
+            StandIn.scriptUnterminatedText(function, "abc".getBytes());
+            assertEquals("abc", call.get(), name + " after 3 bytes and no terminator");
+        }
+    }
+
     /** An unwritten buffer must not hand back what an earlier call left in it. */
     @ParameterizedTest(name = "{0}")
     @MethodSource("resultBufferNatives")
