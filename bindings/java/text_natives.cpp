@@ -2,6 +2,7 @@
 // bring text results back as Java strings.
 
 #include <cstdlib>
+#include <cstring>
 
 #include "bridge_state.h"
 #include "java_strings.h"
@@ -17,9 +18,11 @@ constexpr jint conversion_failed = vaxo_api_wrapper_VAXOAPI_CONVERSION_FAILED;
 
 enum text_request { evaluate = 0, format_text = 1 };
 
-// Before the client call: a client that reports success without writing
-// leaves an empty result, not what an earlier call left on the stack.
-void open_result_buffer(char (&buffer)[vx_result_buffer_size]) { buffer[0] = '\0'; }
+// Before the client call, all of it: a client that reports success without
+// writing leaves an empty result, and one that writes a text without its
+// terminator gets that text alone, not with what an earlier call left on
+// the stack after it.
+void open_result_buffer(char (&buffer)[vx_result_buffer_size]) { memset(buffer, 0, sizeof buffer); }
 
 // After it: a client that filled every byte without a NUL cannot make the
 // conversion read past the buffer.
