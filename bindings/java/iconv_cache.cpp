@@ -146,9 +146,9 @@ bool put_kept(uint32_t entry, Sink& sink) {
   return true;
 }
 
-// The entry of what the encoder writes for a character the code set lacks:
-// that of its first stand-in the code set holds, or of the byte '?' when it
-// holds none; 0 when that is for iconv to write.
+// Returns the entry the encoder would write for a character the code set
+// lacks: its first stand-in that the code set holds, or the byte '?' when it
+// holds none; 0 when iconv must write it.
 uint32_t substitute_entry(iconv_cache& cache, lazy_descriptor& probe, unsigned character) {
   uint32_t found = 0;
   const bool held = offer_substitutes(character, [&](unsigned stand_in) {

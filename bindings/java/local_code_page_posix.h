@@ -242,8 +242,9 @@ inline spare_descriptor* spare_of(const code_set* entry, spare_descriptor code_s
              : nullptr;
 }
 
-// The descriptor kept in spare (which may be null), or a new one; no lock: a
-// thread that finds none opens its own. closed_descriptor when iconv_open fails.
+// Takes the descriptor kept in spare (which may be null) or opens a new one;
+// no lock: a thread that finds none opens its own. closed_descriptor when
+// iconv_open fails.
 inline iconv_t take_descriptor(spare_descriptor* spare, const char* to, const char* from) {
   const iconv_t kept =
       spare != nullptr ? spare->exchange(nullptr, std::memory_order_acquire) : nullptr;

@@ -22,7 +22,8 @@ unsigned compose(unsigned first, unsigned second);
 // What stands in for character when a code page lacks it, or 0.
 unsigned best_fit(unsigned character);
 
-// What the code page writes for a character it lacks, when it holds it.
+// The last stand-in for a character a code set lacks: in the code set's own
+// byte for it, or as this byte where the code set has none.
 constexpr unsigned char default_character = '?';
 
 // The answers of a code set asked whether it holds a character.

@@ -243,9 +243,9 @@ const unsigned two_byte_lead_ends[] = {0xC2, 0xC4, 0xCC, 0xE0};
 // The test for text the converters copy, on pieces from every alignment:
 // each whole rest of the text, and every shorter piece, so that every cut
 // through a sequence lands at a block's end and in the last few bytes. The
-// block test must agree with the bytewise one, and both with the
+// block test must agree with the reference, and both with the
 // definition: well-formed UTF-8 without four-byte sequences. The same pieces
-// hold the block count of two-byte text to the bytewise one.
+// hold the block count of two-byte text to the reference.
 void check_plain_bmp_utf8(const std::string& text) {
   for (size_t start = 0; start < plain_test_alignments && start <= text.size(); ++start) {
     for (size_t end = start; end <= text.size(); ++end) {
@@ -254,8 +254,8 @@ void check_plain_bmp_utf8(const std::string& text) {
       const unsigned char* bytes = reinterpret_cast<const unsigned char*>(piece.get());
       const size_t length = end - start;
       const bool plain = plain_bmp_utf8::is_plain(bytes, length);
-      if (plain != plain_bmp_utf8::is_plain_bytewise(bytes, length)) {
-        violated("the block test for plain UTF-8 differs from the bytewise one");
+      if (plain != plain_bmp_utf8::reference::is_plain(bytes, length)) {
+        violated("the block test for plain UTF-8 differs from the reference");
       }
       // In well-formed UTF-8 every byte from F0 up leads a four-byte sequence.
       bool four_byte = false;
@@ -265,8 +265,8 @@ void check_plain_bmp_utf8(const std::string& text) {
       }
       for (const unsigned lead_end : two_byte_lead_ends) {
         if (plain_bmp_utf8::count_two_byte_units(bytes, length, lead_end) !=
-            plain_bmp_utf8::count_two_byte_units_bytewise(bytes, length, lead_end)) {
-          violated("the block count of two-byte text differs from the bytewise one");
+            plain_bmp_utf8::reference::count_two_byte_units(bytes, length, lead_end)) {
+          violated("the block count of two-byte text differs from the reference");
         }
       }
     }
