@@ -28,21 +28,8 @@ inline size_t sequence_length(unsigned lead) {
   return (lead & three_byte_lead_bits) == three_byte_lead_bits ? 3 : 2;
 }
 
-// The length of a terminated text and whether it is all ASCII. With SSE2
-// one pass of blocks finds both; elsewhere the C library's strlen, tuned for
-// the CPU, beats 64-bit words on a 32-bit target, and the ASCII test stops
-// at the first other byte.
-ascii_scan::measured_text measure_text(const unsigned char* bytes) {
-#if defined(__SSE2__)
-  return ascii_scan::measure(bytes);
-#else
-  const size_t length = strlen(reinterpret_cast<const char*>(bytes));
-  return {length, ascii_scan::is_ascii(bytes, length)};
-#endif
-}
-
-// Whether text, measured in the same pass that found its length, reads the
-// same in modified UTF-8 and in the local code page.
+// Whether text, measured with its ASCII test, reads the same in modified
+// UTF-8 and in the local code page.
 bool copies_as_it_is(const local_code_page_shortcuts& page, const unsigned char* bytes,
                      const ascii_scan::measured_text& text) {
   if (text.ascii) return page.is_utf8 || page.keeps_ascii;
@@ -250,7 +237,7 @@ int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char*
   // ASCII; past an int's range the layer's own count decides.
   int length = 0;
   if (bytes != nullptr) {
-    const ascii_scan::measured_text measured = measure_text(bytes);
+    const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
     if (measured.length > static_cast<size_t>(INT_MAX)) {
       length = local_text_length(text);
     } else {
@@ -290,7 +277,7 @@ int utf8_to_local(const char* text, char** out) {
 int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char** out) {
   const unsigned char* const java_text =
       reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
-  const int direct = utf8_to_local_directly(page, java_text, measure_text(java_text), out);
+  const int direct = utf8_to_local_directly(page, java_text, ascii_scan::measure(java_text), out);
   if (direct != 0) return direct > 0 ? 0 : -1;
   utf16_unit* const units = utf8_to_utf16(text);
   if (units == nullptr) {

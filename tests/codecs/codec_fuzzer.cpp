@@ -365,7 +365,7 @@ void check_against_plain_codecs(const char* text) {
   free(units);
 }
 
-// At every alignment within a vector, so that the aligned blocks fall
+// At every alignment within sixteen bytes, so that the aligned words fall
 // differently around the terminator and the ASCII.
 constexpr size_t alignments = 16;
 
@@ -385,16 +385,9 @@ void check_measure(const Unit* text, size_t length) {
     Unit* const at = storage.data() + offset;
     memcpy(at, text, length * sizeof(Unit));
     at[length] = 0;
-    ascii_scan::measured_text found[] = {
-        ascii_scan::measure_by_words(at),
-#if defined(__SSE2__)
-        ascii_scan::measure_by_vectors(at),
-#endif
-    };
-    for (const ascii_scan::measured_text& measured : found) {
-      if (measured.length != length || measured.ascii != expected_ascii) {
-        violated("measuring a terminated string differs from a plain loop");
-      }
+    const ascii_scan::measured_text measured = ascii_scan::measure(at);
+    if (measured.length != length || measured.ascii != expected_ascii) {
+      violated("measuring a terminated string differs from a plain loop");
     }
 
     using narrower = unsigned char;
@@ -402,23 +395,14 @@ void check_measure(const Unit* text, size_t length) {
     using other = typename std::conditional<sizeof(Unit) == 1, wider, narrower>::type;
     constexpr other untouched_value = 0x55;
     std::vector<other> copied(length + 1, untouched_value);
-    size_t (*const copiers[])(const Unit*, size_t, other*) = {
-        ascii_scan::ascii_words<Unit, other, true, ascii_scan::word_blocks<Unit, other, true>>,
-#if defined(__SSE2__)
-        ascii_scan::ascii_words<Unit, other, true, ascii_scan::vector_blocks<Unit, other, true>>,
-#endif
-    };
-    for (auto copier : copiers) {
-      std::fill(copied.begin(), copied.end(), untouched_value);
-      if (copier(at, length, copied.data()) != expected_words ||
-          ascii_scan::whole_words(at, length) != expected_words) {
-        violated("a run of whole words of ASCII differs from a plain loop");
-      }
-      for (size_t i = 0; i <= length; ++i) {
-        const bool in_run = i < expected_words;
-        if (in_run ? copied[i] != text[i] : copied[i] != untouched_value) {
-          violated("a copied run of ASCII differs from the text, or went past the run");
-        }
+    if (ascii_scan::copy_whole_words(at, length, copied.data()) != expected_words ||
+        ascii_scan::whole_words(at, length) != expected_words) {
+      violated("a run of whole words of ASCII differs from a plain loop");
+    }
+    for (size_t i = 0; i <= length; ++i) {
+      const bool in_run = i < expected_words;
+      if (in_run ? copied[i] != text[i] : copied[i] != untouched_value) {
+        violated("a copied run of ASCII differs from the text, or went past the run");
       }
     }
   }
