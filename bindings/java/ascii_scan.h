@@ -14,9 +14,11 @@
 
 // For the few loops that read whole aligned blocks, which may extend past a
 // terminator inside the same block but never onto another page: the address
-// sanitizer would see the bytes past the end of the heap block.
+// and thread sanitizers would see the bytes past the end of the heap block,
+// which the loops never use, as a read out of bounds, of freed memory or
+// racing with whoever owns them.
 #if defined(__GNUC__)
-#define VX_READS_ALIGNED_BLOCKS __attribute__((no_sanitize_address))
+#define VX_READS_ALIGNED_BLOCKS __attribute__((no_sanitize_address, no_sanitize_thread))
 #else
 #define VX_READS_ALIGNED_BLOCKS
 #endif
