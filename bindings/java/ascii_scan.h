@@ -12,9 +12,11 @@
 
 // For the one loop that reads whole aligned words, which may extend past a
 // terminator inside the same word but never onto another page: the address
-// sanitizer would see the bytes past the end of the heap block.
+// and thread sanitizers would see the bytes past the end of the heap block,
+// which the loop never uses, as a read out of bounds, of freed memory or
+// racing with whoever owns them.
 #if defined(__GNUC__)
-#define VX_READS_ALIGNED_BLOCKS __attribute__((no_sanitize_address))
+#define VX_READS_ALIGNED_BLOCKS __attribute__((no_sanitize_address, no_sanitize_thread))
 #else
 #define VX_READS_ALIGNED_BLOCKS
 #endif
