@@ -6,7 +6,7 @@ set(VX_BRIDGE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # The converters between modified UTF-8, UTF-16 and the local code page;
 # they know nothing of JNI.
-set(VX_TEXT_CODEC_SOURCES ${VX_BRIDGE_DIR}/text_codecs.cpp)
+set(VX_TEXT_CODEC_SOURCES ${VX_BRIDGE_DIR}/text_codecs.cpp ${VX_BRIDGE_DIR}/converter_shortcuts.cpp)
 # The local code page: the Win32 calls themselves, or our own layer for them.
 set(VX_CODE_PAGE_WIN32_SOURCES ${VX_BRIDGE_DIR}/local_code_page_win32.cpp)
 set(VX_CODE_PAGE_POSIX_SOURCES

@@ -1,14 +1,12 @@
 #include "text_codecs.h"
 
-#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "ascii_scan.h"
+#include "converter_shortcuts.h"
 #include "local_code_page.h"
-#include "plain_bmp_utf8.h"
 #include "utf16_unit.h"
 #include "utf8_bytes.h"
 
@@ -16,7 +14,7 @@ namespace {
 
 using namespace utf8;
 using ascii_scan::ascii_limit;
-// What a lead byte whose sequence the terminator cuts short decodes to.
+// A lead byte whose sequence the terminator cuts short decodes to this.
 using utf16::replacement_character;
 // By the decoder's stepping rule every byte from 80 up that is no
 // three-byte lead takes two bytes, and all six of its low bits count.
@@ -26,89 +24,6 @@ constexpr unsigned stepped_two_byte_payload = 0x3F;
 inline size_t sequence_length(unsigned lead) {
   if (lead < ascii_limit) return 1;
   return (lead & three_byte_lead_bits) == three_byte_lead_bits ? 3 : 2;
-}
-
-// Whether text, measured with its ASCII test, reads the same in modified
-// UTF-8 and in the local code page.
-bool copies_as_it_is(const local_code_page_shortcuts& page, const unsigned char* bytes,
-                     const ascii_scan::measured_text& text) {
-  if (text.ascii) return page.is_utf8 || page.keeps_ascii;
-  return page.is_utf8 && plain_bmp_utf8::is_plain(bytes, text.length);
-}
-
-// The buffer utf8_to_local allocates for count bytes of local text, its
-// terminator included: calloc(count + 1, 1), of which only the last two
-// bytes need clearing, the text filling the rest. Stored in *out; null
-// after the message when out of memory.
-char* local_buffer(size_t count, char** out) {
-  char* const buffer = static_cast<char*>(malloc(count + 1));
-  *out = buffer;
-  if (buffer == nullptr) {
-    fprintf(stderr, "Out of memory processing string to local charset\n");
-    return nullptr;
-  }
-  buffer[count - 1] = 0;
-  buffer[count] = 0;
-  return buffer;
-}
-
-// utf8_to_local without UTF-16 where the shortcuts allow: 1 with *out set,
-// -1 after the message, 0 to take the path through UTF-16.
-int utf8_to_local_directly(const local_code_page_shortcuts& page, const unsigned char* bytes,
-                           const ascii_scan::measured_text& text, char** out) {
-  const size_t length = text.length;
-  if (copies_as_it_is(page, bytes, text)) {
-    char* const local = local_buffer(length + 1, out);
-    if (local == nullptr) return -1;
-    memcpy(local, bytes, length);
-    return 1;
-  }
-  if (page.single_byte_from_utf16 == nullptr) return 0;
-  // Leads whose every unit lies below the limit; the first lead that could
-  // reach it is left to the path through UTF-16.
-  const unsigned limit = page.single_byte_direct_limit;
-  const unsigned lead_end =
-      limit >= two_byte_limit ? three_byte_lead_bits
-                              : two_byte_lead_bits + (limit >> continuation_shift);
-  const long units = plain_bmp_utf8::count_two_byte_units(bytes, length, lead_end);
-  if (units < 0) return 0;
-  char* const local = local_buffer(static_cast<size_t>(units) + 1, out);
-  if (local == nullptr) return -1;
-  unsigned char* next = reinterpret_cast<unsigned char*>(local);
-  for (size_t i = 0; i < length;) {
-    unsigned unit = bytes[i++];
-    if (unit >= ascii_limit) {
-      unit = ((unit & two_byte_lead_payload) << continuation_shift) |
-             (bytes[i++] & continuation_payload);
-    }
-    *next++ = page.single_byte_from_utf16[unit];
-  }
-  *next = 0;
-  return 1;
-}
-
-// local_to_utf8 without the layer's calls where the shortcuts allow: true
-// with *out set (null when out of memory, as the encoder's output would be),
-// false to take the path through UTF-16.
-bool local_to_utf8_directly(const local_code_page_shortcuts& page, const unsigned char* bytes,
-                            const ascii_scan::measured_text& text, char** out) {
-  if (copies_as_it_is(page, bytes, text)) {
-    *out = static_cast<char*>(malloc(text.length + 1));
-    if (*out != nullptr) memcpy(*out, bytes, text.length + 1);
-    return true;
-  }
-  return false;
-}
-
-// A single-byte code page's text in UTF-16, by its table: one unit a byte,
-// as the layer converts it; null when out of memory.
-utf16_unit* single_byte_to_utf16(const utf16_unit* table, const unsigned char* bytes,
-                                 size_t length) {
-  utf16_unit* const units = static_cast<utf16_unit*>(malloc((length + 1) * sizeof(utf16_unit)));
-  if (units == nullptr) return nullptr;
-  for (size_t i = 0; i < length; ++i) units[i] = table[bytes[i]];
-  units[length] = 0;
-  return units;
 }
 
 }  // namespace
@@ -232,39 +147,23 @@ int local_to_utf8(const char* text, char** out) {
 }
 
 int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char** out) {
-  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
-  // The length local_text_length gives, from the pass that also tests for
-  // ASCII; past an int's range the layer's own count decides.
-  int length = 0;
-  if (bytes != nullptr) {
-    const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
-    if (measured.length > static_cast<size_t>(INT_MAX)) {
-      length = local_text_length(text);
-    } else {
-      length = static_cast<int>(measured.length);
-      if (length > 0 && local_to_utf8_directly(page, bytes, measured, out)) return 0;
-    }
+  const int direct = local_to_utf8_directly(page, text, out);
+  return direct != shortcut_not_taken ? direct : local_to_utf8_through_utf16(text, out);
+}
+
+int local_to_utf8_through_utf16(const char* text, char** out) {
+  const int length = local_text_length(text);
+  const int count = local_code_page_to_utf16(text, length, nullptr, 0);
+  if (count == 0) return -1;
+  // The conversion fills all but the terminator.
+  utf16_unit* const units =
+      static_cast<utf16_unit*>(malloc((static_cast<size_t>(count) + 1) * sizeof(utf16_unit)));
+  if (units == nullptr) return -1;
+  if (local_code_page_to_utf16(text, length, units, count) != count) {
+    free(units);
+    return -1;
   }
-  utf16_unit* units = nullptr;
-  if (length > 0) {
-    // The same buffer as below, where the count is one unit a byte.
-    if (page.single_byte_to_utf16 != nullptr) {
-      units = single_byte_to_utf16(page.single_byte_to_utf16, bytes, static_cast<size_t>(length));
-      if (units == nullptr) return -1;
-    }
-  }
-  if (units == nullptr) {
-    const int count = local_code_page_to_utf16(text, length, nullptr, 0);
-    if (count == 0) return -1;
-    // calloc's zeroed buffer, of which the conversion fills all but the terminator.
-    units = static_cast<utf16_unit*>(malloc((static_cast<size_t>(count) + 1) * sizeof(utf16_unit)));
-    if (units == nullptr) return -1;
-    if (local_code_page_to_utf16(text, length, units, count) != count) {
-      free(units);
-      return -1;
-    }
-    units[count] = 0;
-  }
+  units[count] = 0;
   *out = utf16_to_utf8(units);
   free(units);
   return 0;
@@ -275,31 +174,27 @@ int utf8_to_local(const char* text, char** out) {
 }
 
 int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char** out) {
-  const unsigned char* const java_text =
-      reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
-  const int direct = utf8_to_local_directly(page, java_text, ascii_scan::measure(java_text), out);
-  if (direct != 0) return direct > 0 ? 0 : -1;
+  const int direct = utf8_to_local_directly(page, text, out);
+  return direct != shortcut_not_taken ? direct : utf8_to_local_through_utf16(text, out);
+}
+
+int utf8_to_local_through_utf16(const char* text, char** out) {
   utf16_unit* const units = utf8_to_utf16(text);
   if (units == nullptr) {
     fprintf(stderr, "Out of memory processing string from UTF8 to UNICODE16\n");
     return -1;
   }
-
   const int count = utf16_to_local_code_page(units, -1, nullptr, 0);
   if (count == 0) {
     fprintf(stderr, "Unicode translation error %ld\n", local_code_page_last_error());
     free(units);
     return -1;
   }
-
-  // calloc(count + 1, 1): the conversion fills all but the last byte.
-  *out = static_cast<char*>(malloc(static_cast<size_t>(count) + 1));
-  if (*out == nullptr) {
-    fprintf(stderr, "Out of memory processing string to local charset\n");
+  // The count includes the terminator, which the conversion writes.
+  if (local_buffer(static_cast<size_t>(count), out) == nullptr) {
     free(units);
     return -1;
   }
-  (*out)[count] = 0;
   if (utf16_to_local_code_page(units, -1, *out, count) != count) {
     fprintf(stderr, "Unicode translation error %ld\n", local_code_page_last_error());
     free(units);

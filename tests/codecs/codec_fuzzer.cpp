@@ -173,38 +173,23 @@ void check_local_code_page(const fuzzed_locale& locale, const char* text) {
   }
 }
 
-// utf8_to_local by the steps of the path through UTF-16: the local bytes
-// with the terminator and the buffer's extra zero, or "" when it fails.
+// utf8_to_local's path through UTF-16: the local bytes with the terminator
+// and the buffer's extra zero, or "" when it fails.
 std::string local_through_utf16(const char* text) {
-  utf16_unit* units = utf8_to_utf16(text);
-  if (units == nullptr) return "";
-  std::string local;
-  const int count = utf16_to_local_code_page(units, -1, nullptr, 0);
-  if (count > 0) {
-    local.assign(static_cast<size_t>(count) + 1, '\0');
-    if (utf16_to_local_code_page(units, -1, &local[0], count) != count) local.clear();
-  }
-  free(units);
-  return local;
+  char* local = nullptr;
+  if (utf8_to_local_through_utf16(text, &local) != 0) return "";
+  const std::string bytes(local, strlen(local) + 2);
+  free(local);
+  return bytes;
 }
 
-// local_to_utf8 by the steps of the path through UTF-16; "(failed)" when it fails.
+// local_to_utf8's path through UTF-16; "(failed)" when it fails.
 std::string java_through_utf16(const char* local) {
-  const int length = static_cast<int>(strlen(local));
-  const int count = local_code_page_to_utf16(local, length, nullptr, 0);
-  if (count == 0) return "(failed)";
-  utf16_unit* units = static_cast<utf16_unit*>(calloc(static_cast<size_t>(count) + 1, sizeof(utf16_unit)));
-  if (units == nullptr) return "(failed)";
-  std::string java = "(failed)";
-  if (local_code_page_to_utf16(local, length, units, count) == count) {
-    char* encoded = utf16_to_utf8(units);
-    if (encoded != nullptr) {
-      java = encoded;
-      free(encoded);
-    }
-  }
-  free(units);
-  return java;
+  char* java = nullptr;
+  if (local_to_utf8_through_utf16(local, &java) != 0 || java == nullptr) return "(failed)";
+  const std::string text(java);
+  free(java);
+  return text;
 }
 
 // Both converters on text, as Java text and as client text, against the
