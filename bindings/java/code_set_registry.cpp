@@ -48,7 +48,8 @@ const code_set* find_code_set(const code_set* first, const char* name) {
   return nullptr;
 }
 
-// Fills in what a code set is; false when out of memory.
+// Describes the code set of entry.name: its kind, whether it keeps ASCII,
+// and its table or cache; false when out of memory.
 bool describe_code_set(code_set& entry) {
   entry.kind = code_set_kind::unconvertible;
   entry.ascii_compatible = false;

@@ -93,8 +93,8 @@ int convert(const Unit* text, int length, Sink& sink) {
   return fail(error_no_unicode_translation);
 }
 
-// Whether a length counted up to the terminator, which length -1 then
-// includes, fits the calls' int lengths.
+// Whether a length counted up to the terminator still fits the calls' int
+// lengths with the terminator added, as length -1 asks.
 bool fits_with_terminator(size_t length) { return length < static_cast<size_t>(INT_MAX); }
 
 template <typename Unit>
