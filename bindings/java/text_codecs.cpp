@@ -267,12 +267,12 @@ int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char*
     }
   }
   if (units == nullptr) {
-    const int count = local_code_page_to_utf16(text, length, nullptr, 0);
+    const int count = local_code_page_to_utf16(page, text, length, nullptr, 0);
     if (count == 0) return -1;
     // calloc's zeroed buffer, of which the conversion fills all but the terminator.
     units = static_cast<utf16_unit*>(malloc((static_cast<size_t>(count) + 1) * sizeof(utf16_unit)));
     if (units == nullptr) return -1;
-    if (local_code_page_to_utf16(text, length, units, count) != count) {
+    if (local_code_page_to_utf16(page, text, length, units, count) != count) {
       free(units);
       return -1;
     }
@@ -298,7 +298,7 @@ int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char*
     return -1;
   }
 
-  const int count = utf16_to_local_code_page(units, -1, nullptr, 0);
+  const int count = utf16_to_local_code_page(page, units, -1, nullptr, 0);
   if (count == 0) {
     fprintf(stderr, "Unicode translation error %ld\n", local_code_page_last_error());
     free(units);
@@ -313,7 +313,7 @@ int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char*
     return -1;
   }
   (*out)[count] = 0;
-  if (utf16_to_local_code_page(units, -1, *out, count) != count) {
+  if (utf16_to_local_code_page(page, units, -1, *out, count) != count) {
     fprintf(stderr, "Unicode translation error %ld\n", local_code_page_last_error());
     free(units);
     free(*out);
