@@ -148,18 +148,19 @@ int local_to_utf8(const char* text, char** out) {
 
 int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char** out) {
   const int direct = local_to_utf8_directly(page, text, out);
-  return direct != shortcut_not_taken ? direct : local_to_utf8_through_utf16(text, out);
+  return direct != shortcut_not_taken ? direct : local_to_utf8_through_utf16(page, text, out);
 }
 
-int local_to_utf8_through_utf16(const char* text, char** out) {
+int local_to_utf8_through_utf16(const local_code_page_shortcuts& page, const char* text,
+                                char** out) {
   const int length = local_text_length(text);
-  const int count = local_code_page_to_utf16(text, length, nullptr, 0);
+  const int count = local_code_page_to_utf16(page, text, length, nullptr, 0);
   if (count == 0) return -1;
   // The conversion fills all but the terminator.
   utf16_unit* const units =
       static_cast<utf16_unit*>(malloc((static_cast<size_t>(count) + 1) * sizeof(utf16_unit)));
   if (units == nullptr) return -1;
-  if (local_code_page_to_utf16(text, length, units, count) != count) {
+  if (local_code_page_to_utf16(page, text, length, units, count) != count) {
     free(units);
     return -1;
   }
@@ -175,16 +176,17 @@ int utf8_to_local(const char* text, char** out) {
 
 int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char** out) {
   const int direct = utf8_to_local_directly(page, text, out);
-  return direct != shortcut_not_taken ? direct : utf8_to_local_through_utf16(text, out);
+  return direct != shortcut_not_taken ? direct : utf8_to_local_through_utf16(page, text, out);
 }
 
-int utf8_to_local_through_utf16(const char* text, char** out) {
+int utf8_to_local_through_utf16(const local_code_page_shortcuts& page, const char* text,
+                                char** out) {
   utf16_unit* const units = utf8_to_utf16(text);
   if (units == nullptr) {
     fprintf(stderr, "Out of memory processing string from UTF8 to UNICODE16\n");
     return -1;
   }
-  const int count = utf16_to_local_code_page(units, -1, nullptr, 0);
+  const int count = utf16_to_local_code_page(page, units, -1, nullptr, 0);
   if (count == 0) {
     fprintf(stderr, "Unicode translation error %ld\n", local_code_page_last_error());
     free(units);
@@ -195,7 +197,7 @@ int utf8_to_local_through_utf16(const char* text, char** out) {
     free(units);
     return -1;
   }
-  if (utf16_to_local_code_page(units, -1, *out, count) != count) {
+  if (utf16_to_local_code_page(page, units, -1, *out, count) != count) {
     fprintf(stderr, "Unicode translation error %ld\n", local_code_page_last_error());
     free(units);
     free(*out);

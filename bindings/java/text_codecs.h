@@ -31,7 +31,9 @@ int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char*
 // The same two by way of UTF-16 and the layer's calls alone, which is what
 // they are defined as: their shortcuts (converter_shortcuts.h) must give
 // exactly this.
-int local_to_utf8_through_utf16(const char* text, char** out);
-int utf8_to_local_through_utf16(const char* text, char** out);
+int local_to_utf8_through_utf16(const local_code_page_shortcuts& page, const char* text,
+                                char** out);
+int utf8_to_local_through_utf16(const local_code_page_shortcuts& page, const char* text,
+                                char** out);
 
 #endif

@@ -177,7 +177,7 @@ void check_local_code_page(const fuzzed_locale& locale, const char* text) {
 // and the buffer's extra zero, or "" when it fails.
 std::string local_through_utf16(const char* text) {
   char* local = nullptr;
-  if (utf8_to_local_through_utf16(text, &local) != 0) return "";
+  if (utf8_to_local_through_utf16(local_code_page_shortcuts_now(), text, &local) != 0) return "";
   const std::string bytes(local, strlen(local) + 2);
   free(local);
   return bytes;
@@ -186,7 +186,7 @@ std::string local_through_utf16(const char* text) {
 // local_to_utf8's path through UTF-16; "(failed)" when it fails.
 std::string java_through_utf16(const char* local) {
   char* java = nullptr;
-  if (local_to_utf8_through_utf16(local, &java) != 0 || java == nullptr) return "(failed)";
+  if (local_to_utf8_through_utf16(local_code_page_shortcuts_now(), local, &java) != 0 || java == nullptr) return "(failed)";
   const std::string text(java);
   free(java);
   return text;

@@ -40,8 +40,18 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
   return scripted_conversion(text, length, out, capacity);
 }
 
+int local_code_page_to_utf16(const local_code_page_shortcuts&, const char* text, int length,
+                             utf16_unit* out, int capacity) {
+  return scripted_conversion(text, length, out, capacity);
+}
+
+int utf16_to_local_code_page(const local_code_page_shortcuts&, const utf16_unit* text, int length,
+                             char* out, int capacity) {
+  return scripted_conversion(text, length, out, capacity);
+}
+
 local_code_page_shortcuts local_code_page_shortcuts_now() {
-  return {code_page_script_in_use().keeps_ascii, false, nullptr, nullptr, 0};
+  return {code_page_script_in_use().keeps_ascii, false, nullptr, nullptr, 0, nullptr, nullptr};
 }
 
 int local_text_length(const char* text) {
