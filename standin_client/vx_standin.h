@@ -100,7 +100,8 @@ VX_CLIENT_API int vxs_text_arg(int function, char* out, int capacity);
 VX_CLIENT_API vx_msg_callback vxs_msg_callback(void);
 VX_CLIENT_API vx_evt_callback vxs_evt_callback(void);
 
-// Calls the registered callback on the calling thread; -1 when none is registered.
+// Calls the registered callback on the calling thread; -1 when none is
+// registered. Null bytes reach the message callback as null.
 VX_CLIENT_API int vxs_deliver_message_now(const char* bytes);
 VX_CLIENT_API int vxs_deliver_event_now(int code);
 

@@ -62,6 +62,11 @@ uint32_t probe_encoding_alone(iconv_t cd, unsigned unit) {
   if (outcome != 0) return outcome == EILSEQ ? entry_lacked : entry_probed;
   if (with_reset != at_once || at_once > longest_kept_bytes) return entry_probed | entry_held;
   // Twice in a row gives the same bytes twice only if nothing carried over.
+  // Of glibc's code sets, none that keeps ASCII has a unit (nor, below, a
+  // byte or pair) that passes the probe above and fails this one, every
+  // unit, byte and pair probed: it stays for a module that keeps state past
+  // a character without writing any at the reset, which the probe above
+  // cannot see, and costs one call per unit, once.
   unsigned char twice[2 * iconv_probe_bytes];
   size_t twice_at_once = 0;
   size_t twice_with_reset = 0;

@@ -228,17 +228,29 @@ class repeated_text {
   repeated_text(const std::string& pattern, size_t blocks, const std::string& end)
       : size_(blocks * block_bytes + page_bytes) {
     const int fd = memfd_create("repeated_text", 0);
-    if (fd < 0 || ftruncate(fd, block_bytes) != 0) return;
+    if (fd < 0 || ftruncate(fd, block_bytes) != 0) {
+      failed("memfd_create");
+      return;
+    }
     std::string block;
     while (block.size() < block_bytes) block += pattern;
-    if (pwrite(fd, block.data(), block_bytes, 0) != static_cast<ssize_t>(block_bytes)) return;
+    if (pwrite(fd, block.data(), block_bytes, 0) != static_cast<ssize_t>(block_bytes)) {
+      failed("pwrite");
+      close(fd);
+      return;
+    }
     void* const range = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                              -1, 0);
-    if (range == MAP_FAILED) return;
+    if (range == MAP_FAILED) {
+      failed("mmap of the whole range");
+      close(fd);
+      return;
+    }
     base_ = static_cast<char*>(range);
     for (size_t i = 0; i < blocks; ++i) {
       if (mmap(base_ + i * block_bytes, block_bytes, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) ==
           MAP_FAILED) {
+        failed("mmap of a block");
         close(fd);
         return;
       }
@@ -247,6 +259,7 @@ class repeated_text {
     char* const last = base_ + blocks * block_bytes;
     if (mmap(last, page_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
              -1, 0) == MAP_FAILED) {
+      failed("mmap of the last page");
       return;
     }
     memcpy(last, end.data(), end.size());
@@ -259,14 +272,23 @@ class repeated_text {
   repeated_text& operator=(const repeated_text&) = delete;
 
   bool ready() const { return ready_; }
+  // Why the text could not be made, when it could not.
+  const std::string& failure() const { return failure_; }
   const char* bytes() const { return base_; }
   const utf16_unit* units() const { return reinterpret_cast<const utf16_unit*>(base_); }
 
  private:
   static constexpr size_t page_bytes = 4096;
+
+  void failed(const char* step) {
+    failure_ = "a text of " + std::to_string(size_ >> 20) + " MiB cannot be mapped here (" + step +
+               ": " + strerror(errno) + "), as under a limit on address space (ulimit -v)";
+  }
+
   size_t size_;
   char* base_ = nullptr;
   bool ready_ = false;
+  std::string failure_;
 };
 
 constexpr size_t blocks_past_int_max_bytes = (size_t{INT_MAX} + 1) / repeated_text::block_bytes;
@@ -286,7 +308,7 @@ TEST_F(huge_text, local_output_past_int_max_fails_as_an_overflow) {
   // U+4E2D is three bytes of UTF-8: 1.4 GB of units need 2.1 GB of output.
   const size_t blocks = 1366;
   const repeated_text text(as_little_endian(u"\u4E2D"), blocks, "");
-  ASSERT_TRUE(text.ready());
+  if (!text.ready()) GTEST_SKIP() << text.failure();
   const int length = static_cast<int>(blocks * repeated_text::block_bytes / sizeof(utf16_unit));
   ASSERT_GT(3.0 * length, double{INT_MAX});
   EXPECT_EQ(utf16_to_local_code_page(text.units(), length, nullptr, 0), 0);
@@ -296,14 +318,14 @@ TEST_F(huge_text, local_output_past_int_max_fails_as_an_overflow) {
 TEST_F(huge_text, units_to_the_terminator_past_int_max_fail_as_an_overflow) {
   const repeated_text text(as_little_endian(u"u"), 2 * blocks_past_int_max_bytes,
                            std::string(2, '\0'));
-  ASSERT_TRUE(text.ready());
+  if (!text.ready()) GTEST_SKIP() << text.failure();
   EXPECT_EQ(utf16_to_local_code_page(text.units(), -1, nullptr, 0), 0);
   EXPECT_EQ(local_code_page_last_error(), error_arithmetic_overflow);
 }
 
 TEST_F(huge_text, bytes_to_the_terminator_past_int_max_fail_as_an_overflow) {
   const repeated_text text("b", blocks_past_int_max_bytes, std::string(1, '\0'));
-  ASSERT_TRUE(text.ready());
+  if (!text.ready()) GTEST_SKIP() << text.failure();
   EXPECT_EQ(local_code_page_to_utf16(text.bytes(), -1, nullptr, 0), 0);
   EXPECT_EQ(local_code_page_last_error(), error_arithmetic_overflow);
 }
@@ -311,7 +333,7 @@ TEST_F(huge_text, bytes_to_the_terminator_past_int_max_fail_as_an_overflow) {
 // 4 GiB and three bytes: an int length would see only the three.
 TEST_F(huge_text, local_text_longer_than_an_int_holds_fails_whole) {
   const repeated_text text("c", 2 * blocks_past_int_max_bytes, "abc");
-  ASSERT_TRUE(text.ready());
+  if (!text.ready()) GTEST_SKIP() << text.failure();
   char* out = untouched;
   EXPECT_EQ(local_to_utf8(text.bytes(), &out), -1);
   EXPECT_EQ(out, untouched);

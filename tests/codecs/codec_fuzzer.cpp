@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ascii_scan.h"
+#include "iconv_cache_check.h"
 #include "local_code_page.h"
 #include "local_code_page_posix.h"
 #include "plain_bmp_utf8.h"
@@ -463,13 +464,6 @@ void check_layer_pieces(const fuzzed_locale& locale, const char* text) {
   }
 }
 
-// Code sets converted through iconv, with held-back characters, shift
-// states, a byte order mark and sequences of two units, whose cached
-// conversions must give what the general path gives.
-const char* const iconv_code_sets[] = {"EUC-JP",     "BIG5-HKSCS", "EUC-JISX0213", "ISO-2022-JP",
-                                       "SHIFT_JIS",  "GB18030",    "EUC-KR",       "IBM930",
-                                       "UTF-7",      "UTF-16",     "TSCII",        "ISO-2022-KR"};
-
 // Units that these code sets treat specially: combining marks and what they
 // follow, held-back letters, characters some lack, ASCII and surrogates.
 const unsigned iconv_units[] = {
@@ -492,64 +486,21 @@ std::basic_string<utf16_unit> generated_units(const uint8_t* data, size_t size) 
   return units;
 }
 
-// One conversion, counted and then written into a buffer of the count and
-// into one a value short: the results and errors, and what was written.
-template <typename Out>
-struct both_passes {
-  std::vector<long> results;
-  std::basic_string<Out> written;
-  bool operator!=(const both_passes& other) const {
-    return results != other.results || written != other.written;
-  }
-};
-
-template <typename Out, typename Unit, typename Convert>
-both_passes<Out> run_both_passes(const std::basic_string<Unit>& input, Convert convert) {
-  both_passes<Out> record;
-  const int length = static_cast<int>(input.size());
-  code_page::counting_sink<Out> counter;
-  const int count = code_page::counted(convert(input.data(), length, counter), counter);
-  record.results = {count, count == 0 ? local_code_page_last_error() : 0};
-  for (int capacity : {count, count - 1}) {
-    if (capacity <= 0) continue;
-    std::basic_string<Out> buffer(static_cast<size_t>(capacity), static_cast<Out>(0x5A));
-    code_page::writing_sink<Out> writer(&buffer[0], capacity);
-    const int written = convert(input.data(), length, writer);
-    record.results.push_back(written);
-    record.results.push_back(written == 0 ? local_code_page_last_error() : 0);
-    record.written += buffer;
-  }
-  return record;
-}
-
-// Each code set's conversions through its cache against the general path
-// by name, which keeps nothing.
+// Each code set's conversions through its cache against the general path.
 void check_iconv_cache(const std::basic_string<utf16_unit>& units, const std::string& bytes) {
-  for (const char* name : iconv_code_sets) {
-    const code_page::code_set* entry = code_page::lookup_code_set(name);
-    if (entry == nullptr || entry->kind != code_page::code_set_kind::multi_byte) continue;
-    const auto encode_cached = [&](const utf16_unit* text, int length, auto& sink) {
-      return code_page::encode_with_iconv(entry, name, text, length, sink);
-    };
-    const auto encode_plainly = [&](const utf16_unit* text, int length, auto& sink) {
-      return code_page::encode_with_iconv(nullptr, name, text, length, sink);
-    };
-    if (!units.empty() && run_both_passes<char>(units, encode_cached) !=
-                              run_both_passes<char>(units, encode_plainly)) {
-      fprintf(stderr, "in %s\n", name);
+  for (const char* name : iconv_cache_check::code_sets) {
+    const code_page::code_set* entry = iconv_cache_check::iconv_entry(name);
+    if (entry == nullptr) continue;
+    const std::string encoding =
+        units.empty() ? "" : iconv_cache_check::encoding_difference(entry, name, units);
+    if (!encoding.empty()) {
+      fprintf(stderr, "in %s: %s\n", name, encoding.c_str());
       violated("an iconv code set's cached encoding differs from the general path");
     }
-    const std::basic_string<unsigned char> local(bytes.begin(), bytes.end());
-    const auto decode_cached = [&](const unsigned char* text, int length, auto& sink) {
-      return code_page::decode_with_iconv(entry, name, text, length, sink);
-    };
-    const auto decode_plainly = [&](const unsigned char* text, int length, auto& sink) {
-      return code_page::decode_with_iconv(nullptr, name, text, length, sink);
-    };
-    if (!local.empty() &&
-        run_both_passes<utf16_unit>(local, decode_cached) !=
-            run_both_passes<utf16_unit>(local, decode_plainly)) {
-      fprintf(stderr, "in %s\n", name);
+    const std::string decoding =
+        bytes.empty() ? "" : iconv_cache_check::decoding_difference(entry, name, bytes);
+    if (!decoding.empty()) {
+      fprintf(stderr, "in %s: %s\n", name, decoding.c_str());
       violated("an iconv code set's cached decoding differs from the general path");
     }
   }

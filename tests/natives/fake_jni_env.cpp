@@ -26,9 +26,8 @@ jstring JNICALL new_string_utf(JNIEnv*, const char* utf) {
 
 jclass JNICALL find_class(JNIEnv*, const char*) { return some_class; }
 
-jint JNICALL throw_new(JNIEnv*, jclass, const char* message) {
+jint JNICALL throw_new(JNIEnv*, jclass, const char*) {
   ++current->thrown;
-  std::strncpy(current->thrown_message, message, sizeof current->thrown_message - 1);
   return 0;
 }
 
@@ -36,7 +35,7 @@ void JNICALL delete_local_ref(JNIEnv*, jobject) {}
 
 }  // namespace
 
-fake_jni::fake_jni() : made{}, thrown_message{}, table_{}, env_{} {
+fake_jni::fake_jni() : made{}, table_{}, env_{} {
   table_.GetStringUTFChars = get_string_utf_chars;
   table_.ReleaseStringUTFChars = release_string_utf_chars;
   table_.NewStringUTF = new_string_utf;

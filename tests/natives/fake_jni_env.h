@@ -24,7 +24,6 @@ struct fake_jni {
   int strings_made = 0;
   int borrowed = 0;     // GetStringUTFChars minus ReleaseStringUTFChars
   int thrown = 0;
-  char thrown_message[256];
 
  private:
   JNINativeInterface_ table_;

@@ -116,25 +116,25 @@ TEST_F(TextNativesUnderAllocationFailure, GetTitleGivesNullAndLeavesTheLastError
   EXPECT_GT(failures, 0);
 }
 
-TEST(TextNativesNullArguments, ThrowNamingTheParameterAndCallNothing) {
+// What the natives return and throw for a null argument, which Java cannot
+// see behind the exception; the messages have their table in the Java tests.
+TEST(TextNativesNullArguments, ReturnNothingThrowOnceAndCallNothing) {
   fake_jni jni;
   vxs_reset();
   last_error.store(9);
   struct {
     const char* name;
     std::function<void()> call;
-    const char* message;
   } cases[] = {
-      {"exec", [&] { EXPECT_EQ(0, Java_vaxo_api_wrapper_VAXOAPI_exec(jni.env(), nullptr, nullptr)); }, "command == null"},
-      {"eval", [&] { EXPECT_EQ(nullptr, Java_vaxo_api_wrapper_VAXOAPI_eval(jni.env(), nullptr, nullptr)); }, "command == null"},
-      {"format", [&] { EXPECT_EQ(nullptr, Java_vaxo_api_wrapper_VAXOAPI_format(jni.env(), nullptr, nullptr)); }, "format == null"},
+      {"exec", [&] { EXPECT_EQ(0, Java_vaxo_api_wrapper_VAXOAPI_exec(jni.env(), nullptr, nullptr)); }},
+      {"eval", [&] { EXPECT_EQ(nullptr, Java_vaxo_api_wrapper_VAXOAPI_eval(jni.env(), nullptr, nullptr)); }},
+      {"format", [&] { EXPECT_EQ(nullptr, Java_vaxo_api_wrapper_VAXOAPI_format(jni.env(), nullptr, nullptr)); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     jni.thrown = 0;
     c.call();
     EXPECT_EQ(1, jni.thrown);
-    EXPECT_STREQ(c.message, jni.thrown_message);
   }
   for (int f = 0; f < vxs_function_count; ++f) {
     EXPECT_EQ(0, vxs_calls(f)) << vxs_function_name(f);

@@ -185,6 +185,9 @@ JNIEXPORT jbyteArray JNICALL Java_vaxo_standin_StandIn_textArg(JNIEnv* env, jcla
 }
 
 JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_deliverMessageNow(JNIEnv* env, jclass, jbyteArray bytes) {
+  if (bytes == nullptr) {
+    return vxs_deliver_message_now(nullptr) == 0;
+  }
   jsize length = env->GetArrayLength(bytes);
   char* text = static_cast<char*>(std::malloc(length + 1));
   if (text == nullptr) {

@@ -107,6 +107,8 @@ JNIEnv* env() { return java_thread_env(); }
 constexpr jclass api_class = nullptr;
 
 jint last_error() { return native<plain_native>("get_1last_1error", 8)(env(), api_class); }
+jint register_messages() { return native<plain_native>("register_1msg_1callback", 8)(env(), api_class); }
+jint register_events() { return native<plain_native>("register_1evt_1callback", 8)(env(), api_class); }
 
 void start_case() {
   vxs_reset();
@@ -517,12 +519,14 @@ bool check_registration() {
   check(vxs_msg_callback() == nullptr && vxs_evt_callback() == nullptr, "no trampoline before registration");
   vxs_script_result(vxs_fn_register_msg_callback, 41);
   vxs_script_result(vxs_fn_register_evt_callback, 42);
-  check(native<plain_native>("register_1msg_1callback", 8)(env(), api_class) == 41,
+  check(register_messages() == 41,
         "register_msg_callback returns the client's result");
-  check(native<plain_native>("register_1evt_1callback", 8)(env(), api_class) == 42,
+  check(register_events() == 42,
         "register_evt_callback returns the client's result");
   check(thrown_exceptions().empty(), "registration finds the class and both methods");
   check(vxs_msg_callback() != nullptr && vxs_evt_callback() != nullptr, "registration hands both trampolines over");
+  check(global_refs() == 1, "both registrations share one global reference to the class, got " +
+                                std::to_string(global_refs()));
   check_jni_use("registration");
   return vxs_msg_callback() != nullptr && vxs_evt_callback() != nullptr;
 }
@@ -620,12 +624,82 @@ void check_delivery_with_exception_pending() {
   }
 }
 
+DWORD WINAPI deliver_null_message(LPVOID) {
+  deliver_message(vxs_msg_callback(), nullptr);
+  return 0;
+}
+
+// A client that calls back with a null text, on the Java thread and on one
+// of its own: nothing reaches Java, and the process lives on.
+void check_null_message() {
+  start_case();
+  vxs_deliver_message_now(nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, deliver_null_message, nullptr, 0, nullptr);
+  if (thread == nullptr) give_up("CreateThread failed");
+  if (WaitForSingleObject(thread, delivery_timeout_ms) != WAIT_OBJECT_0) give_up("the delivering thread did not finish");
+  CloseHandle(thread);
+  check(java_calls().empty(), "a null message from the client reaches no callback");
+  check_jni_use("a null message");
+}
+
+// Whether a message and an event delivered now both reach Java.
+bool both_deliveries_arrive() {
+  clear_jvm_records();
+  vxs_deliver_message_now("m");
+  vxs_deliver_event_now(3);
+  return java_calls().size() == 2;
+}
+
+// Registering again and again finds the same class, whose one global
+// reference is reused rather than a new one made each time.
+void check_repeated_registration() {
+  start_case();
+  const int held = global_refs();
+  for (int i = 0; i < 5; ++i) {
+    register_messages();
+    register_events();
+  }
+  check(global_refs() == held, "repeated registrations reuse the class's global reference (" +
+                                   std::to_string(held) + " before, " + std::to_string(global_refs()) +
+                                   " after)");
+  check(both_deliveries_arrive(), "after repeated registrations both callbacks reach Java");
+  check_jni_use("repeated registration");
+}
+
+// A registration whose class lookup fails, after one that found it, still
+// hands its trampoline over and returns the client's result, leaves the
+// lookup's exception for the caller, and silences both trampolines; the
+// next registration that finds the class brings both back.
+void check_failed_lookup_after_success() {
+  start_case();
+  vxs_script_result(vxs_fn_register_msg_callback, 43);
+  hide_api_class(true);
+  const jint result = register_messages();
+  hide_api_class(false);
+  std::vector<thrown_exception> thrown = thrown_exceptions();
+  check(result == 43 && vxs_calls(vxs_fn_register_msg_callback) == 1 && vxs_msg_callback() != nullptr,
+        "a registration that cannot find the class still reaches the client and returns its result");
+  check(thrown.size() == 1 && thrown[0].class_name == "java/lang/NoClassDefFoundError",
+        "a failed class lookup leaves its exception for the caller");
+  check_jni_use("a failed class lookup");
+  check(!both_deliveries_arrive() && java_calls().empty(),
+        "after a failed class lookup neither callback reaches Java");
+  start_case();
+  register_events();
+  check(thrown_exceptions().empty() && both_deliveries_arrive(),
+        "a registration that finds the class again brings both callbacks back");
+  check_jni_use("registration after a failed class lookup");
+}
+
 void check_callbacks(const std::vector<text_case>& messages) {
   if (!check_registration()) return;
   check_deliveries_from_standin_threads(messages);
   check_deliveries_from_own_thread(messages);
   check_delivery_on_java_thread();
   check_delivery_with_exception_pending();
+  check_null_message();
+  check_repeated_registration();
+  check_failed_lookup_after_success();
 }
 
 // The bridge beside this program, by its full path as a JVM loads it.

@@ -479,6 +479,15 @@ int strings_borrowed() {
   return static_cast<int>(state->borrowed.size());
 }
 
+int global_refs() {
+  locked lock;
+  int count = 0;
+  for (const fake_ref& ref : state->refs) {
+    if (ref.global) ++count;
+  }
+  return count;
+}
+
 int threads_attached() {
   locked lock;
   int count = 0;

@@ -56,6 +56,8 @@ std::vector<java_call> java_calls();
 std::vector<thrown_exception> thrown_exceptions();
 std::vector<std::string> jni_misuses();
 int strings_borrowed();  // GetStringUTFChars not yet released
+// Global references made; with no DeleteGlobalRef here, all are still held.
+int global_refs();
 int threads_attached();  // by AttachCurrentThread and not detached
 int attaches();
 int detaches();

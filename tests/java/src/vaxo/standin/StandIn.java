@@ -46,6 +46,7 @@ public final class StandIn {
     public static native int intArg(int function, int index);
     /** The last text argument as raw bytes, or null when there was none. */
     public static native byte[] textArg(int function);
+    /** Null hands the message callback a null text, as a faulty client might. */
     public static native boolean deliverMessageNow(byte[] bytes);
     public static native boolean deliverEventNow(int code);
     /**

@@ -18,6 +18,7 @@ import java.util.concurrent.atomic.AtomicInteger;
 import java.util.function.IntSupplier;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import vaxo.standin.ClientFunction;
 import vaxo.standin.StandIn;
@@ -28,6 +29,7 @@ import vaxo.standin.StandIn;
  * something else attached. CTest runs this under each locale the setup step
  * makes; the text cases are those of the code set in force.
  */
+@Tag("code-set")
 class CallbackTest {
     private Received received;
 
@@ -102,6 +104,14 @@ class CallbackTest {
             assertEquals(1, StandIn.run(1, 1, StandIn.MESSAGES, bytes, false));
             assertEquals(Arrays.asList(c[0], c[0]), received.messages(), "client bytes " + c[1]);
         }
+    }
+
+    /** The bridge's choice: a null text from the client is not delivered. */
+    @Test
+    void aNullMessageFromTheClientReachesNoListener() {
+        assertTrue(StandIn.deliverMessageNow(null));
+        assertTrue(StandIn.deliverMessageNow(ascii("after")));
+        assertEquals(Collections.singletonList("after"), received.messages());
     }
 
     @Test

@@ -7,6 +7,7 @@ import static org.junit.jupiter.api.Assertions.fail;
 import java.util.ArrayList;
 import java.util.List;
 import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import vaxo.standin.ClientFunction;
 import vaxo.standin.StandIn;
@@ -16,6 +17,7 @@ import vaxo.standin.StandIn;
  * back as the same characters. CTest runs this under each locale the setup
  * step makes; the cases are those of the code set in force.
  */
+@Tag("code-set")
 class CodePageTest {
     /** Java text, and the bytes the client sees for it; a round trip unless oneWay. */
     private static final class Case {

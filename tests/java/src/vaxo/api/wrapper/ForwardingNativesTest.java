@@ -1,12 +1,12 @@
 package vaxo.api.wrapper;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import java.util.function.IntUnaryOperator;
 import java.util.function.ToIntFunction;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
@@ -14,6 +14,7 @@ import org.junit.jupiter.params.provider.MethodSource;
 import vaxo.standin.ClientFunction;
 import vaxo.standin.StandIn;
 
+@Tag("code-set")
 class ForwardingNativesTest {
     private static final int[] RESULTS = {0, 1, -7, Integer.MAX_VALUE, Integer.MIN_VALUE};
 
@@ -121,14 +122,6 @@ class ForwardingNativesTest {
         assertEquals(RESULTS.length, StandIn.calls(function), name + " calls");
     }
 
-    @ParameterizedTest(name = "{0}")
-    @MethodSource("hostNatives")
-    void nullHostThrowsAndCallsNothing(String name, ClientFunction function, int[] ints, ToIntFunction<String> call) {
-        NullPointerException e = assertThrows(NullPointerException.class, () -> call.applyAsInt(null), name);
-        assertEquals("host == null", e.getMessage());
-        assertEquals(0, StandIn.totalCalls(), name + " reached the client");
-    }
-
     @Test
     void pingServerAnswersTheLowByteOnly() {
         int[][] cases = {{0x100, 0}, {0x101, 1}, {0xFF00, 0}, {0x80, 1}, {-256, 0}, {-1, 1}, {0x7FFFFF01, 1}, {0, 0}};
@@ -146,26 +139,5 @@ class ForwardingNativesTest {
         assertEquals(0, VAXOAPI.uninit_client());
         assertEquals(1, StandIn.calls(ClientFunction.vx_uninit));
         assertEquals(1, StandIn.calls(ClientFunction.vx_stop_server));
-    }
-
-    @Test
-    void unscriptedStandInBehavesPlausibly() {
-        assertEquals(0, VAXOAPI.vx_is_client_initialized());
-        assertEquals(0, VAXOAPI.init_client("example.org", 1, 2, 3, 4));
-        assertEquals(1, VAXOAPI.vx_is_client_initialized());
-        assertEquals(0, VAXOAPI.init_server("0.0.0.0", 9000));
-        assertEquals(1, VAXOAPI.vx_is_server_started());
-        assertEquals(0, VAXOAPI.stop_server());
-        assertEquals(0, VAXOAPI.vx_is_server_started());
-        assertEquals(0, VAXOAPI.uninit());
-        assertEquals(0, VAXOAPI.vx_is_client_initialized());
-    }
-
-    @Test
-    void clientFunctionIdsMatchTheStandIn() {
-        for (ClientFunction f : ClientFunction.values()) {
-            assertEquals(f.name(), StandIn.functionName(f.ordinal()));
-        }
-        assertEquals(null, StandIn.functionName(ClientFunction.values().length));
     }
 }

@@ -13,7 +13,10 @@ import java.util.TreeSet;
 import org.junit.jupiter.api.Test;
 import vaxo.standin.StandIn;
 
-/** Every native with a String parameter, found by reflection, given null. */
+/**
+ * Every native with a String parameter, found by reflection, given null: the
+ * one table of the messages that name the parameter.
+ */
 class NullArgumentsTest {
     private static final Map<String, String> EXPECTED_MESSAGES = new HashMap<String, String>();
 

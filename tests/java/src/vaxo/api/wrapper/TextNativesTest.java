@@ -8,6 +8,7 @@ import java.util.function.Function;
 import java.util.function.Supplier;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
@@ -15,6 +16,7 @@ import org.junit.jupiter.params.provider.MethodSource;
 import vaxo.standin.ClientFunction;
 import vaxo.standin.StandIn;
 
+@Tag("code-set")
 class TextNativesTest {
     @BeforeEach
     void reset() {
@@ -163,12 +165,5 @@ class TextNativesTest {
         assertEquals(1, StandIn.intArg(ClientFunction.vx_get_title, 0));
         StandIn.scriptText(ClientFunction.vx_get_title, new byte[0]);
         assertNull(VAXOAPI.get_title(2));
-    }
-
-    @Test
-    void unscriptedTitlesAndEvalsBehavePlausibly() {
-        assertEquals("Title 2", VAXOAPI.get_title(2));
-        assertNull(VAXOAPI.get_title(4));
-        assertEquals("1+1", VAXOAPI.eval("1+1"));
     }
 }

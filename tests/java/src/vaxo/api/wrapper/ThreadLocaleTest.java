@@ -6,6 +6,7 @@ import static org.junit.jupiter.api.Assertions.fail;
 
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import vaxo.standin.ClientFunction;
 import vaxo.standin.StandIn;
@@ -15,6 +16,7 @@ import vaxo.standin.StandIn;
  * numbers) still converts in the process's code set, on the Java side and on
  * the client's. CTest runs this under each locale the setup step makes.
  */
+@Tag("code-set")
 class ThreadLocaleTest {
     private static final String C_CODESET = "ANSI_X3.4-1968";
 
