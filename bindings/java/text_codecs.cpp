@@ -65,12 +65,20 @@ char* local_buffer(size_t count, char** out) {
   return buffer;
 }
 
+// What the path through UTF-16 reports for a result longer than the layer's
+// counts hold, for the paths that do not reach the layer: -1, *out untouched.
+int refuse_as_too_long() {
+  fprintf(stderr, "Unicode translation error %ld\n", static_cast<long>(error_arithmetic_overflow));
+  return -1;
+}
+
 // utf8_to_local without UTF-16 where the shortcuts allow: 1 with *out set,
 // -1 after the message, 0 to take the path through UTF-16.
 int utf8_to_local_directly(const local_code_page_shortcuts& page, const unsigned char* bytes,
                            const ascii_scan::measured_text& text, char** out) {
   const size_t length = text.length;
   if (copies_as_it_is(page, bytes, text)) {
+    if (!local_code_page_holds(length)) return refuse_as_too_long();
     char* const local = local_buffer(length + 1, out);
     if (local == nullptr) return -1;
     memcpy(local, bytes, length);
@@ -85,6 +93,7 @@ int utf8_to_local_directly(const local_code_page_shortcuts& page, const unsigned
                               : two_byte_lead_bits + (limit >> continuation_shift);
   const long units = plain_bmp_utf8::count_two_byte_units(bytes, length, lead_end);
   if (units < 0) return 0;
+  if (!local_code_page_holds(static_cast<size_t>(units))) return refuse_as_too_long();
   char* const local = local_buffer(static_cast<size_t>(units) + 1, out);
   if (local == nullptr) return -1;
   unsigned char* next = reinterpret_cast<unsigned char*>(local);
