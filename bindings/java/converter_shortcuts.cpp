@@ -23,6 +23,13 @@ bool copies_as_it_is(const local_code_page_shortcuts& page, const unsigned char*
   return page.is_utf8 && plain_bmp_utf8::is_plain(bytes, text.length);
 }
 
+// What the path through UTF-16 reports for a result longer than the layer's
+// counts hold, for the paths that do not reach the layer: -1, *out untouched.
+int refuse_as_too_long() {
+  fprintf(stderr, "Unicode translation error %ld\n", static_cast<long>(error_arithmetic_overflow));
+  return -1;
+}
+
 // Java text of ASCII and two-byte sequences whose units a single-byte table
 // converts alone, through that table; shortcut_not_taken for any other text.
 int utf8_by_single_byte_table(const local_code_page_shortcuts& page, const unsigned char* bytes,
@@ -35,6 +42,7 @@ int utf8_by_single_byte_table(const local_code_page_shortcuts& page, const unsig
                               : two_byte_lead_bits + (limit >> continuation_shift);
   const long units = plain_bmp_utf8::count_two_byte_units(bytes, length, lead_end);
   if (units < 0) return shortcut_not_taken;
+  if (!local_code_page_holds(static_cast<size_t>(units))) return refuse_as_too_long();
   char* const local = local_buffer(static_cast<size_t>(units) + 1, out);
   if (local == nullptr) return -1;
   unsigned char* next = reinterpret_cast<unsigned char*>(local);
@@ -82,6 +90,7 @@ int utf8_to_local_directly(const local_code_page_shortcuts& page, const char* te
       reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
   const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
   if (copies_as_it_is(page, bytes, measured)) {
+    if (!local_code_page_holds(measured.length)) return refuse_as_too_long();
     char* const local = local_buffer(measured.length + 1, out);
     if (local == nullptr) return -1;
     memcpy(local, bytes, measured.length);

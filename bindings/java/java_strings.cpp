@@ -1,5 +1,30 @@
 #include "java_strings.h"
 
+#include <stddef.h>
+
+namespace {
+
+// Up to three bytes a unit: a string of no more units than this cannot
+// reach the cut, and is not counted.
+constexpr jsize longest_never_cut = (0x7FFFFFFF - 1) / 3;
+
+// The UTF-16 units that modified UTF-8 holds: one for every byte that does
+// not continue a sequence.
+size_t units_in(const char* bytes) {
+  size_t units = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes); *p != 0; ++p) {
+    units += (*p & 0xC0) != 0x80;
+  }
+  return units;
+}
+
+}  // namespace
+
+bool borrowed_utf_chars::whole() const {
+  const jsize units = env_->GetStringLength(text_);
+  return units <= longest_never_cut || units_in(bytes_) == static_cast<size_t>(units);
+}
+
 borrowed_utf_chars::borrowed_utf_chars(JNIEnv* env, jstring text, const char* null_message)
     : env_(env), text_(text), bytes_(nullptr) {
   if (text == nullptr) {

@@ -7,6 +7,8 @@
 // once for all the calls given the same shortcuts.
 // Counts, failures and error numbers are those of the Win32 calls.
 
+#include <stddef.h>
+
 #include "utf16_unit.h"
 
 namespace code_page {
@@ -51,6 +53,11 @@ struct local_code_page_shortcuts {
 };
 
 local_code_page_shortcuts local_code_page_shortcuts_now();
+
+// Whether a text of length values and its terminator are within the int
+// counts of the calls above: the longest a conversion's result may be, by
+// whatever path it is made.
+bool local_code_page_holds(size_t length);
 
 // The two calls above, in the code page the shortcuts were looked up for.
 int local_code_page_to_utf16(const local_code_page_shortcuts& page, const char* text, int length,

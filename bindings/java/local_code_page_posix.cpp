@@ -91,10 +91,6 @@ int convert(const code_set* entry, const char* name, const Unit* text, int lengt
   return fail(error_no_unicode_translation);
 }
 
-// Whether a length counted up to the terminator still fits the calls' int
-// lengths with the terminator added, as length -1 asks.
-bool fits_with_terminator(size_t length) { return length < static_cast<size_t>(INT_MAX); }
-
 template <typename Unit>
 bool valid_arguments(const void* text, int length, Unit* out, int capacity) {
   return text != nullptr && length != 0 && length >= -1 && capacity >= 0 &&
@@ -115,7 +111,7 @@ int win32_call(const local_code_page_shortcuts& page, const Unit* text, int leng
   if (!valid_arguments(text, length, out, capacity)) return fail(error_invalid_parameter);
   if (length == -1) {
     const size_t counted_length = terminated_length(text);
-    if (!fits_with_terminator(counted_length)) return fail(error_arithmetic_overflow);
+    if (!local_code_page_holds(counted_length)) return fail(error_arithmetic_overflow);
     length = static_cast<int>(counted_length) + 1;
   }
   if (capacity == 0) {
@@ -177,6 +173,8 @@ local_code_page_shortcuts local_code_page_shortcuts_now() {
   }
   return shortcuts;
 }
+
+bool local_code_page_holds(size_t length) { return length < static_cast<size_t>(INT_MAX); }
 
 int local_text_length(const char* text) {
   if (text == nullptr) return 0;

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <limits.h>
+
 #include <atomic>
 
 #include "local_code_page.h"
@@ -52,6 +54,8 @@ int utf16_to_local_code_page(const local_code_page_shortcuts&, const utf16_unit*
 local_code_page_shortcuts local_code_page_shortcuts_now() {
   return {true, ansi_code_page_is_utf8(), nullptr, nullptr, 0, nullptr, nullptr};
 }
+
+bool local_code_page_holds(size_t length) { return length < static_cast<size_t>(INT_MAX); }
 
 int local_text_length(const char* text) { return lstrlenA(text); }
 

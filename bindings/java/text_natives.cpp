@@ -53,6 +53,10 @@ jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const ch
   if (bytes.get() == nullptr) {
     return nullptr;
   }
+  if (!bytes.whole()) {
+    set_last_error(conversion_failed);
+    return nullptr;
+  }
   // Looked up once for both ways: a change of locale during the call counts
   // from the next one, as if it had come just after this one.
   const local_code_page_shortcuts page = local_code_page_shortcuts_now();
@@ -88,7 +92,8 @@ JNIEXPORT jint JNICALL Java_vaxo_api_wrapper_VAXOAPI_exec(JNIEnv* env, jclass, j
   }
   char* local = nullptr;
   jint rc = conversion_failed;
-  if (utf8_to_local(bytes.get(), &local) == 0) {
+  // Part of a command is not sent.
+  if (bytes.whole() && utf8_to_local(bytes.get(), &local) == 0) {
     rc = vx_exec(local);
   }
   set_last_error(rc);

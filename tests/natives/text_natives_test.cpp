@@ -116,6 +116,32 @@ TEST_F(TextNativesUnderAllocationFailure, GetTitleGivesNullAndLeavesTheLastError
   EXPECT_GT(failures, 0);
 }
 
+// JDK 17 hands over at most 2^31 - 2 bytes of a longer string's modified
+// UTF-8; the fake says the string is that long while handing over a few bytes.
+TEST(TextNativesCutShortByTheVm, RefuseTheTextWithoutCallingTheClient) {
+  fake_jni jni;
+  vxs_reset();
+  fake_string cut{"run this", 800000000};
+  struct {
+    const char* name;
+    std::function<bool()> refused;  // the native's own result says so
+  } cases[] = {
+      {"exec", [&] { return Java_vaxo_api_wrapper_VAXOAPI_exec(jni.env(), nullptr, jni.string(&cut)) == conversion_failed; }},
+      {"eval", [&] { return Java_vaxo_api_wrapper_VAXOAPI_eval(jni.env(), nullptr, jni.string(&cut)) == nullptr; }},
+      {"format", [&] { return Java_vaxo_api_wrapper_VAXOAPI_format(jni.env(), nullptr, jni.string(&cut)) == nullptr; }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    last_error.store(0);
+    EXPECT_TRUE(c.refused());
+    EXPECT_EQ(conversion_failed, last_error.load());
+    EXPECT_EQ(0, jni.borrowed);
+  }
+  for (int f = 0; f < vxs_function_count; ++f) {
+    EXPECT_EQ(0, vxs_calls(f)) << vxs_function_name(f);
+  }
+}
+
 // What the natives return and throw for a null argument, which Java cannot
 // see behind the exception; the messages have their table in the Java tests.
 TEST(TextNativesNullArguments, ReturnNothingThrowOnceAndCallNothing) {
