@@ -6,7 +6,7 @@
 
 #include "bridge_state.h"
 #include "java_strings.h"
-#include "text_codecs.h"
+#include "text/text_codecs.h"
 #include "vaxo_api_wrapper_VAXOAPI.h"
 #include "vx_client.h"
 
