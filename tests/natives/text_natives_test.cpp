@@ -10,6 +10,7 @@
 #include "bridge_state.h"
 #include "allocation_control.h"
 #include "fake_jni_env.h"
+#include "repeated_text.h"
 #include "vaxo_api_wrapper_VAXOAPI.h"
 #include "vx_standin.h"
 
@@ -117,11 +118,15 @@ TEST_F(TextNativesUnderAllocationFailure, GetTitleGivesNullAndLeavesTheLastError
 }
 
 // JDK 17 hands over at most 2^31 - 2 bytes of a longer string's modified
-// UTF-8; the fake says the string is that long while handing over a few bytes.
+// UTF-8. The fake hands over 716 MiB of one mapped block, past the length
+// below which no text is a cut one, and says the string has one unit more.
 TEST(TextNativesCutShortByTheVm, RefuseTheTextWithoutCallingTheClient) {
+  const size_t blocks = 716;
+  const repeated_text handed_over("a", blocks, std::string(1, '\0'));
+  if (!handed_over.ready()) GTEST_SKIP() << "cannot map 716 MiB of address space here";
   fake_jni jni;
   vxs_reset();
-  fake_string cut{"run this", 800000000};
+  fake_string cut{handed_over.bytes(), static_cast<jsize>(blocks * repeated_text::block_bytes + 1)};
   struct {
     const char* name;
     std::function<bool()> refused;  // the native's own result says so
