@@ -118,6 +118,17 @@ inline unsigned equal_to(__m128i v, unsigned value) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, byte)));
 }
 
+// The number of bits set in a block's mask. By hand: SSE2 does not imply the
+// POPCNT instruction, and without it GCC makes __builtin_popcount a library
+// call, which costs more than this on every block.
+inline unsigned bits_set_in_block(unsigned mask) {
+  unsigned x = mask & block_bits;
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return (x + (x >> 8)) & 0x1Fu;
+}
+
 // Walks the text a block at a time with test, which carries what a block
 // owes the next one in test.owed: four blocks of ASCII at once while
 // nothing is owed, and the last few bytes in a zero-filled copy whose zeros
@@ -200,7 +211,7 @@ struct two_byte_test {
     const unsigned lead = non_ascii_below(v, lead_end) & ~non_ascii_below(v, smallest_two_byte_lead);
     const unsigned expected = (lead << 1) | owed;
     owed = expected >> block_size;
-    units += static_cast<size_t>(__builtin_popcount(~continuation & block_bits));
+    units += bits_set_in_block(~continuation);
     return (expected & block_bits) == continuation && (non_ascii & ~(continuation | lead)) == 0;
   }
 };
