@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 demo_packages=(cmake ninja-build g++ openjdk-17-jdk-headless)
 test_packages=(
-  g++-multilib clang libclang-rt-14-dev
+  g++-multilib libtsan2 clang libclang-rt-14-dev
   openjdk-17-jdk-headless:i386
   junit5 libjna-java libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
@@ -23,6 +23,8 @@ locales=(
   "ja_JP EUC-JP ja_JP.EUC-JP"
   "ja_JP UTF-8 ja_JP.UTF-8"
   "zh_HK BIG5-HKSCS zh_HK.BIG5-HKSCS"
+  # Not ASCII-compatible, which localedef refuses without -c.
+  "en_US IBM1047 en_US.IBM1047 -c"
 )
 
 case "${1:-}" in
@@ -48,8 +50,8 @@ for p in "${packages[@]}"; do
 done
 missing_locales=()
 for entry in "${locales[@]}"; do
-  read -r _ _ name <<<"$entry"
-  have_locale "$name" || missing_locales+=("$entry")
+  read -r _ _ name _ <<<"$entry"
+  have_locale "$name" || missing_locales+=("$name")
 done
 
 # Root is needed only for what is missing; say so before trying anything.
@@ -60,7 +62,7 @@ elif command -v sudo >/dev/null; then
 elif [ ${#missing[@]} -gt 0 ] || [ ${#missing_locales[@]} -gt 0 ]; then
   echo "setup: installing needs root, and there is no sudo here; as root, run: $again" >&2
   [ ${#missing[@]} -eq 0 ] || echo "setup: missing packages: ${missing[*]}" >&2
-  [ ${#missing_locales[@]} -eq 0 ] || echo "setup: missing locales: $(printf '%s ' "${missing_locales[@]##* }")" >&2
+  [ ${#missing_locales[@]} -eq 0 ] || echo "setup: missing locales: ${missing_locales[*]}" >&2
   exit 1
 fi
 
@@ -80,12 +82,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-for entry in "${missing_locales[@]}"; do
-  read -r input charmap name <<<"$entry"
+for entry in "${locales[@]}"; do
+  read -r input charmap name options <<<"$entry"
+  have_locale "$name" && continue
   echo "setup: making locale $name"
   # localedef warns about characters its charmap lacks but still writes the locale.
-  if ! "${as_root[@]}" localedef -i "$input" -f "$charmap" "$name" && ! have_locale "$name"; then
-    echo "setup: could not make the locale $name (localedef -i $input -f $charmap)" >&2
+  # shellcheck disable=SC2086 # options: none, or words of their own
+  if ! "${as_root[@]}" localedef $options -i "$input" -f "$charmap" "$name" && ! have_locale "$name"; then
+    echo "setup: could not make the locale $name (localedef $options -i $input -f $charmap)" >&2
     exit 1
   fi
 done

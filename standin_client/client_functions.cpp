@@ -131,6 +131,8 @@ void deliver_registration_backlog() {
 
 int eval_or_format(vxs_function function, const char* command, char* result) {
   record_call(function, nullptr, 0, command);
+  record_result_start(function, result);
+  switch_scripted_ctype(function);
   if (!copy_scripted_text(function, result)) {
     copy_result(command != nullptr ? command : "", result);
   }
@@ -225,6 +227,7 @@ int VX_CALL vx_format(const char* format, char* result) {
 
 int VX_CALL vx_get_title(int index, char* result) {
   record_call(vxs_fn_get_title, &index, 1, nullptr);
+  record_result_start(vxs_fn_get_title, result);
   if (copy_scripted_text(vxs_fn_get_title, result)) {
     return scripted_result(vxs_fn_get_title, 1);
   }

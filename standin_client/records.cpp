@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
 
 #include "standin_mutex.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int max_int_args = 4;
 constexpr int max_text_bytes = vx_result_buffer_size - 1;
+constexpr size_t max_locale_name_bytes = 63;
 
 // What a text function does with the caller's buffer once scripted.
 enum class scripted_write { none, terminated, unterminated, untouched };
@@ -24,6 +26,8 @@ struct function_record {
   scripted_write write;
   int scripted_length;
   char scripted[vx_result_buffer_size];
+  unsigned char result_start;  // the buffer's first byte as the last call found it
+  char ctype_switch[max_locale_name_bytes + 1];  // empty: no switch scripted
 };
 
 standin_mutex records_mutex = STANDIN_MUTEX_INIT;
@@ -99,6 +103,25 @@ void record_call_locked(vxs_function function, const int* ints, int int_count, c
       std::memcpy(r.text, text, length + 1);
       r.text_length = static_cast<int>(length);
     }
+  }
+}
+
+void record_result_start_locked(vxs_function function, const char* result) {
+  standin_guard guard(&records_mutex);
+  records[function].result_start = static_cast<unsigned char>(result[0]);
+}
+
+void switch_scripted_ctype(vxs_function function) {
+  if (!anything_scripted.load(std::memory_order_acquire)) {
+    return;
+  }
+  char locale[max_locale_name_bytes + 1];
+  {
+    standin_guard guard(&records_mutex);
+    std::memcpy(locale, records[function].ctype_switch, sizeof locale);
+  }
+  if (locale[0] != '\0') {
+    std::setlocale(LC_CTYPE, locale);
   }
 }
 
@@ -180,6 +203,34 @@ int vxs_script_untouched_buffer(int function) {
   return script_write(function, nullptr, 0, 0, scripted_write::untouched);
 }
 
+int vxs_script_ctype_switch(int function, const char* locale) {
+  if ((function != vxs_fn_eval && function != vxs_fn_format) ||
+      (locale != nullptr && std::strlen(locale) > max_locale_name_bytes)) {
+    return -1;
+  }
+  if (locale != nullptr) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    char before[256];
+    if (current == nullptr || std::strlen(current) >= sizeof before) {
+      return -1;
+    }
+    std::strcpy(before, current);
+    const bool known = std::setlocale(LC_CTYPE, locale) != nullptr;
+    std::setlocale(LC_CTYPE, before);
+    if (!known) {
+      return -1;
+    }
+  }
+  standin_guard guard(&records_mutex);
+  function_record& r = records[function];
+  std::memset(r.ctype_switch, 0, sizeof r.ctype_switch);
+  if (locale != nullptr) {
+    std::strcpy(r.ctype_switch, locale);
+  }
+  anything_scripted.store(true, std::memory_order_release);
+  return 0;
+}
+
 int vxs_script_registration_backlog(const char* bytes) {
   char* copy = nullptr;
   if (bytes != nullptr) {
@@ -203,6 +254,15 @@ int vxs_calls(int function) {
   }
   standin_guard guard(&records_mutex);
   return records[function].calls;
+}
+
+int vxs_result_first_byte(int function) {
+  if (!takes_text_result(function)) {
+    return -1;
+  }
+  standin_guard guard(&records_mutex);
+  const function_record& r = records[function];
+  return r.calls > 0 ? r.result_start : -1;
 }
 
 int vxs_int_arg(int function, int index) {

@@ -23,6 +23,18 @@ inline void record_call(vxs_function function, const int* ints, int int_count, c
 }
 inline void record_call(vxs_function function) { record_call(function, nullptr, 0, nullptr); }
 
+void record_result_start_locked(vxs_function function, const char* result);
+
+// Notes what the caller's result buffer held at its start when handed over.
+inline void record_result_start(vxs_function function, const char* result) {
+  if (recording_calls.load(std::memory_order_relaxed) && result != nullptr) {
+    record_result_start_locked(function, result);
+  }
+}
+
+// Switches LC_CTYPE as vxs_script_ctype_switch scripted for function, if it did.
+void switch_scripted_ctype(vxs_function function);
+
 // Forgets every call and script, and turns recording back on.
 void clear_records();
 

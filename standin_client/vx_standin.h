@@ -70,6 +70,13 @@ VX_CLIENT_API int vxs_script_text(int function, const char* bytes, int length);
 // the buffer as the caller handed it, whatever the result says.
 VX_CLIENT_API int vxs_script_unterminated_text(int function, const char* bytes, int length);
 VX_CLIENT_API int vxs_script_untouched_buffer(int function);
+// From now on each call of vx_eval or vx_format switches the process's
+// LC_CTYPE to this locale with setlocale before writing its result, as a
+// client may; null stops. -1 for another function, a name longer than 63
+// bytes, or a locale setlocale refuses (tried once here, then put back).
+// The locale stays switched after the call. No effect on the code page of
+// Windows, which is one per process.
+VX_CLIENT_API int vxs_script_ctype_switch(int function, const char* locale);
 
 // The next vx_register_msg_callback or vx_register_evt_callback, once it has
 // kept its callback, delivers these bytes through the message callback
@@ -79,6 +86,10 @@ VX_CLIENT_API int vxs_script_registration_backlog(const char* bytes);
 
 // How often the function was called since the last reset.
 VX_CLIENT_API int vxs_calls(int function);
+// The byte that the last call of vx_eval, vx_format or vx_get_title found at
+// the start of the caller's buffer, before writing anything (0-255); -1 when
+// there was no call or for another function.
+VX_CLIENT_API int vxs_result_first_byte(int function);
 // The index-th integer argument (0-based) of the last call.
 VX_CLIENT_API int vxs_int_arg(int function, int index);
 // The last call's text argument as raw bytes: its length, copying at most

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes bindings/java/canonical_compositions.inc from the Unicode Character
+"""Writes bindings/java/text/canonical_compositions.inc from the Unicode Character
 Database (Debian's unicode-data package).
 
 Two tables, both within the Basic Multilingual Plane because no local code
@@ -128,7 +128,7 @@ def main():
     parser.add_argument("--ucd", default="/usr/share/unicode")
     parser.add_argument(
         "--output",
-        default=os.path.join(here, "..", "bindings", "java", "canonical_compositions.inc"))
+        default=os.path.join(here, "..", "bindings", "java", "text", "canonical_compositions.inc"))
     arguments = parser.parse_args()
 
     characters = read_unicode_data(os.path.join(arguments.ucd, "UnicodeData.txt"))

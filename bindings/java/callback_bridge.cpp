@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "bridge_state.h"
-#include "text_codecs.h"
+#include "text/text_codecs.h"
 #include "vaxo_api_wrapper_VAXOAPI.h"
 #include "vx_client.h"
 

@@ -20,6 +20,10 @@ class borrowed_utf_chars {
   borrowed_utf_chars& operator=(const borrowed_utf_chars&) = delete;
 
   const char* get() const { return bytes_; }
+  // False when the VM handed over less than the whole string: JDK 17 cuts a
+  // string's modified UTF-8 at 2^31 - 2 bytes, without a word. get() must
+  // not be null.
+  bool whole() const;
 
  private:
   JNIEnv* env_;

@@ -3,19 +3,22 @@
 # Paths are absolute, so any CMake file may include this one.
 
 set(VX_BRIDGE_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The text layer's folder, for the builds that use its files without the JNI side.
+set(VX_TEXT_DIR ${VX_BRIDGE_DIR}/text)
 
 # The converters between modified UTF-8, UTF-16 and the local code page;
 # they know nothing of JNI.
-set(VX_TEXT_CODEC_SOURCES ${VX_BRIDGE_DIR}/text_codecs.cpp)
+set(VX_TEXT_CODEC_SOURCES ${VX_TEXT_DIR}/text_codecs.cpp ${VX_TEXT_DIR}/converter_shortcuts.cpp)
 # The local code page: the Win32 calls themselves, or our own layer for them.
-set(VX_CODE_PAGE_WIN32_SOURCES ${VX_BRIDGE_DIR}/local_code_page_win32.cpp)
+set(VX_CODE_PAGE_WIN32_SOURCES ${VX_TEXT_DIR}/local_code_page_win32.cpp)
 set(VX_CODE_PAGE_POSIX_SOURCES
-  ${VX_BRIDGE_DIR}/local_code_page_posix.cpp
-  ${VX_BRIDGE_DIR}/code_set_registry.cpp
-  ${VX_BRIDGE_DIR}/utf8_code_set.cpp
-  ${VX_BRIDGE_DIR}/single_byte_code_set.cpp
-  ${VX_BRIDGE_DIR}/iconv_code_set.cpp
-  ${VX_BRIDGE_DIR}/unicode_composition.cpp)
+  ${VX_TEXT_DIR}/local_code_page_posix.cpp
+  ${VX_TEXT_DIR}/code_set_registry.cpp
+  ${VX_TEXT_DIR}/utf8_code_set.cpp
+  ${VX_TEXT_DIR}/single_byte_code_set.cpp
+  ${VX_TEXT_DIR}/iconv_code_set.cpp
+  ${VX_TEXT_DIR}/iconv_cache.cpp
+  ${VX_TEXT_DIR}/unicode_composition.cpp)
 # The JNI side: load hook and state, the natives, the callback trampolines.
 set(VX_JNI_SOURCES
   ${VX_BRIDGE_DIR}/bridge_state.cpp

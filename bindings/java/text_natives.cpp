@@ -2,10 +2,11 @@
 // bring text results back as Java strings.
 
 #include <cstdlib>
+#include <cstring>
 
 #include "bridge_state.h"
 #include "java_strings.h"
-#include "text_codecs.h"
+#include "text/text_codecs.h"
 #include "vaxo_api_wrapper_VAXOAPI.h"
 #include "vx_client.h"
 
@@ -17,9 +18,11 @@ constexpr jint conversion_failed = vaxo_api_wrapper_VAXOAPI_CONVERSION_FAILED;
 
 enum text_request { evaluate = 0, format_text = 1 };
 
-// Before the client call: a client that reports success without writing
-// leaves an empty result, not what an earlier call left on the stack.
-void open_result_buffer(char (&buffer)[vx_result_buffer_size]) { buffer[0] = '\0'; }
+// Before the client call, all of it: a client that reports success without
+// writing leaves an empty result, and one that writes a text without its
+// terminator gets that text alone, not with what an earlier call left on
+// the stack after it.
+void open_result_buffer(char (&buffer)[vx_result_buffer_size]) { memset(buffer, 0, sizeof buffer); }
 
 // After it: a client that filled every byte without a NUL cannot make the
 // conversion read past the buffer.
@@ -48,6 +51,10 @@ bool local_result_to_java(JNIEnv* env, const local_code_page_shortcuts& page, co
 jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const char* null_message) {
   const borrowed_utf_chars bytes(env, text, null_message);
   if (bytes.get() == nullptr) {
+    return nullptr;
+  }
+  if (!bytes.whole()) {
+    set_last_error(conversion_failed);
     return nullptr;
   }
   // Looked up once for both ways: a change of locale during the call counts
@@ -85,7 +92,8 @@ JNIEXPORT jint JNICALL Java_vaxo_api_wrapper_VAXOAPI_exec(JNIEnv* env, jclass, j
   }
   char* local = nullptr;
   jint rc = conversion_failed;
-  if (utf8_to_local(bytes.get(), &local) == 0) {
+  // Part of a command is not sent.
+  if (bytes.whole() && utf8_to_local(bytes.get(), &local) == 0) {
     rc = vx_exec(local);
   }
   set_last_error(rc);

@@ -14,6 +14,11 @@ class allocation_watch {
   allocation_watch(const allocation_watch&) = delete;
   allocation_watch& operator=(const allocation_watch&) = delete;
 
+  // Calls hook(call, context) just before each counted allocation on this
+  // thread, 1-based, as a point inside the code under test at which to
+  // change what it runs in; allocations the hook makes are not counted.
+  void on_each_allocation(void (*hook)(int call, void* context), void* context);
+
   int allocations() const;
   // Allocations that succeeded and have not been freed since counting began.
   int outstanding() const;

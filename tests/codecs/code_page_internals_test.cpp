@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "local_code_page_posix.h"
+#include "repeated_text.h"
 #include "test_support.h"
 
 namespace {
@@ -56,7 +57,7 @@ std::string iconv_at_once(const char* code_set, const unit_string& units) {
 std::string encoded_with_iconv(const char* code_set, const unit_string& units) {
   std::string output(units.size() * 8 + 16, '\0');
   code_page::writing_bytes sink(&output[0], static_cast<int>(output.size()));
-  const int count = code_page::encode_with_iconv(code_set, units.c_str(),
+  const int count = code_page::encode_with_iconv(nullptr, code_set, units.c_str(),
                                                  static_cast<int>(units.size()), sink);
   if (count == 0) return "(failed)";
   output.resize(static_cast<size_t>(count));
@@ -139,7 +140,7 @@ int encode_with(const limit_case& c, Sink& sink) {
       return code_page::encode_single_byte(*code_page::lookup_code_set(name), c.units.c_str(),
                                            length, sink);
     case conversion::iconv:
-      return code_page::encode_with_iconv(name, c.units.c_str(), length, sink);
+      return code_page::encode_with_iconv(nullptr, name, c.units.c_str(), length, sink);
     case conversion::ascii_copy:
       return code_page::copy_ascii(c.units.c_str(), length, sink);
   }
@@ -157,7 +158,7 @@ int decode_with(const limit_case& c, Sink& sink) {
     case conversion::single_byte:
       return code_page::decode_single_byte(*code_page::lookup_code_set(name), text, length, sink);
     case conversion::iconv:
-      return code_page::decode_with_iconv(name, text, length, sink);
+      return code_page::decode_with_iconv(nullptr, name, text, length, sink);
     case conversion::ascii_copy:
       return code_page::copy_ascii(text, length, sink);
   }
@@ -218,78 +219,6 @@ INSTANTIATE_TEST_SUITE_P(local_code_page, count_limit, testing::ValuesIn(limit_c
                          [](const testing::TestParamInfo<limit_case>& info) {
                            return std::string(info.param.name);
                          });
-
-// A text of gigabytes in a 64-bit address space and one block of memory: the
-// block mapped again and again, then a page with the end of the text.
-class repeated_text {
- public:
-  static constexpr size_t block_bytes = size_t{1} << 20;
-
-  repeated_text(const std::string& pattern, size_t blocks, const std::string& end)
-      : size_(blocks * block_bytes + page_bytes) {
-    const int fd = memfd_create("repeated_text", 0);
-    if (fd < 0 || ftruncate(fd, block_bytes) != 0) {
-      failed("memfd_create");
-      return;
-    }
-    std::string block;
-    while (block.size() < block_bytes) block += pattern;
-    if (pwrite(fd, block.data(), block_bytes, 0) != static_cast<ssize_t>(block_bytes)) {
-      failed("pwrite");
-      close(fd);
-      return;
-    }
-    void* const range = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                             -1, 0);
-    if (range == MAP_FAILED) {
-      failed("mmap of the whole range");
-      close(fd);
-      return;
-    }
-    base_ = static_cast<char*>(range);
-    for (size_t i = 0; i < blocks; ++i) {
-      if (mmap(base_ + i * block_bytes, block_bytes, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) ==
-          MAP_FAILED) {
-        failed("mmap of a block");
-        close(fd);
-        return;
-      }
-    }
-    close(fd);
-    char* const last = base_ + blocks * block_bytes;
-    if (mmap(last, page_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
-             -1, 0) == MAP_FAILED) {
-      failed("mmap of the last page");
-      return;
-    }
-    memcpy(last, end.data(), end.size());
-    ready_ = true;
-  }
-  ~repeated_text() {
-    if (base_ != nullptr) munmap(base_, size_);
-  }
-  repeated_text(const repeated_text&) = delete;
-  repeated_text& operator=(const repeated_text&) = delete;
-
-  bool ready() const { return ready_; }
-  // Why the text could not be made, when it could not.
-  const std::string& failure() const { return failure_; }
-  const char* bytes() const { return base_; }
-  const utf16_unit* units() const { return reinterpret_cast<const utf16_unit*>(base_); }
-
- private:
-  static constexpr size_t page_bytes = 4096;
-
-  void failed(const char* step) {
-    failure_ = "a text of " + std::to_string(size_ >> 20) + " MiB cannot be mapped here (" + step +
-               ": " + strerror(errno) + "), as under a limit on address space (ulimit -v)";
-  }
-
-  size_t size_;
-  char* base_ = nullptr;
-  bool ready_ = false;
-  std::string failure_;
-};
 
 constexpr size_t blocks_past_int_max_bytes = (size_t{INT_MAX} + 1) / repeated_text::block_bytes;
 

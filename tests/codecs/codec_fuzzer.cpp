@@ -174,38 +174,23 @@ void check_local_code_page(const fuzzed_locale& locale, const char* text) {
   }
 }
 
-// utf8_to_local by the steps of the path through UTF-16: the local bytes
-// with the terminator and the buffer's extra zero, or "" when it fails.
+// utf8_to_local's path through UTF-16: the local bytes with the terminator
+// and the buffer's extra zero, or "" when it fails.
 std::string local_through_utf16(const char* text) {
-  utf16_unit* units = utf8_to_utf16(text);
-  if (units == nullptr) return "";
-  std::string local;
-  const int count = utf16_to_local_code_page(units, -1, nullptr, 0);
-  if (count > 0) {
-    local.assign(static_cast<size_t>(count) + 1, '\0');
-    if (utf16_to_local_code_page(units, -1, &local[0], count) != count) local.clear();
-  }
-  free(units);
-  return local;
+  char* local = nullptr;
+  if (utf8_to_local_through_utf16(local_code_page_shortcuts_now(), text, &local) != 0) return "";
+  const std::string bytes(local, strlen(local) + 2);
+  free(local);
+  return bytes;
 }
 
-// local_to_utf8 by the steps of the path through UTF-16; "(failed)" when it fails.
+// local_to_utf8's path through UTF-16; "(failed)" when it fails.
 std::string java_through_utf16(const char* local) {
-  const int length = static_cast<int>(strlen(local));
-  const int count = local_code_page_to_utf16(local, length, nullptr, 0);
-  if (count == 0) return "(failed)";
-  utf16_unit* units = static_cast<utf16_unit*>(calloc(static_cast<size_t>(count) + 1, sizeof(utf16_unit)));
-  if (units == nullptr) return "(failed)";
-  std::string java = "(failed)";
-  if (local_code_page_to_utf16(local, length, units, count) == count) {
-    char* encoded = utf16_to_utf8(units);
-    if (encoded != nullptr) {
-      java = encoded;
-      free(encoded);
-    }
-  }
-  free(units);
-  return java;
+  char* java = nullptr;
+  if (local_to_utf8_through_utf16(local_code_page_shortcuts_now(), local, &java) != 0 || java == nullptr) return "(failed)";
+  const std::string text(java);
+  free(java);
+  return text;
 }
 
 // Both converters on text, as Java text and as client text, against the
@@ -244,9 +229,9 @@ const unsigned two_byte_lead_ends[] = {0xC2, 0xC4, 0xCC, 0xE0};
 // The test for text the converters copy, on pieces from every alignment:
 // each whole rest of the text, and every shorter piece, so that every cut
 // through a sequence lands at a block's end and in the last few bytes. The
-// block test must agree with the bytewise one, and both with the
+// block test must agree with the reference, and both with the
 // definition: well-formed UTF-8 without four-byte sequences. The same pieces
-// hold the block count of two-byte text to the bytewise one.
+// hold the block count of two-byte text to the reference.
 void check_plain_bmp_utf8(const std::string& text) {
   for (size_t start = 0; start < plain_test_alignments && start <= text.size(); ++start) {
     for (size_t end = start; end <= text.size(); ++end) {
@@ -255,8 +240,8 @@ void check_plain_bmp_utf8(const std::string& text) {
       const unsigned char* bytes = reinterpret_cast<const unsigned char*>(piece.get());
       const size_t length = end - start;
       const bool plain = plain_bmp_utf8::is_plain(bytes, length);
-      if (plain != plain_bmp_utf8::is_plain_bytewise(bytes, length)) {
-        violated("the block test for plain UTF-8 differs from the bytewise one");
+      if (plain != plain_bmp_utf8::reference::is_plain(bytes, length)) {
+        violated("the block test for plain UTF-8 differs from the reference");
       }
       // In well-formed UTF-8 every byte from F0 up leads a four-byte sequence.
       bool four_byte = false;
@@ -266,8 +251,8 @@ void check_plain_bmp_utf8(const std::string& text) {
       }
       for (const unsigned lead_end : two_byte_lead_ends) {
         if (plain_bmp_utf8::count_two_byte_units(bytes, length, lead_end) !=
-            plain_bmp_utf8::count_two_byte_units_bytewise(bytes, length, lead_end)) {
-          violated("the block count of two-byte text differs from the bytewise one");
+            plain_bmp_utf8::reference::count_two_byte_units(bytes, length, lead_end)) {
+          violated("the block count of two-byte text differs from the reference");
         }
       }
     }
@@ -366,7 +351,7 @@ void check_against_plain_codecs(const char* text) {
   free(units);
 }
 
-// At every alignment within a vector, so that the aligned blocks fall
+// At every alignment within sixteen bytes, so that the aligned words fall
 // differently around the terminator and the ASCII.
 constexpr size_t alignments = 16;
 
@@ -386,16 +371,9 @@ void check_measure(const Unit* text, size_t length) {
     Unit* const at = storage.data() + offset;
     memcpy(at, text, length * sizeof(Unit));
     at[length] = 0;
-    ascii_scan::measured_text found[] = {
-        ascii_scan::measure_by_words(at),
-#if defined(__SSE2__)
-        ascii_scan::measure_by_vectors(at),
-#endif
-    };
-    for (const ascii_scan::measured_text& measured : found) {
-      if (measured.length != length || measured.ascii != expected_ascii) {
-        violated("measuring a terminated string differs from a plain loop");
-      }
+    const ascii_scan::measured_text measured = ascii_scan::measure(at);
+    if (measured.length != length || measured.ascii != expected_ascii) {
+      violated("measuring a terminated string differs from a plain loop");
     }
 
     using narrower = unsigned char;
@@ -403,23 +381,14 @@ void check_measure(const Unit* text, size_t length) {
     using other = typename std::conditional<sizeof(Unit) == 1, wider, narrower>::type;
     constexpr other untouched_value = 0x55;
     std::vector<other> copied(length + 1, untouched_value);
-    size_t (*const copiers[])(const Unit*, size_t, other*) = {
-        ascii_scan::ascii_words<Unit, other, true, ascii_scan::word_blocks<Unit, other, true>>,
-#if defined(__SSE2__)
-        ascii_scan::ascii_words<Unit, other, true, ascii_scan::vector_blocks<Unit, other, true>>,
-#endif
-    };
-    for (auto copier : copiers) {
-      std::fill(copied.begin(), copied.end(), untouched_value);
-      if (copier(at, length, copied.data()) != expected_words ||
-          ascii_scan::whole_words(at, length) != expected_words) {
-        violated("a run of whole words of ASCII differs from a plain loop");
-      }
-      for (size_t i = 0; i <= length; ++i) {
-        const bool in_run = i < expected_words;
-        if (in_run ? copied[i] != text[i] : copied[i] != untouched_value) {
-          violated("a copied run of ASCII differs from the text, or went past the run");
-        }
+    if (ascii_scan::copy_whole_words(at, length, copied.data()) != expected_words ||
+        ascii_scan::whole_words(at, length) != expected_words) {
+      violated("a run of whole words of ASCII differs from a plain loop");
+    }
+    for (size_t i = 0; i <= length; ++i) {
+      const bool in_run = i < expected_words;
+      if (in_run ? copied[i] != text[i] : copied[i] != untouched_value) {
+        violated("a copied run of ASCII differs from the text, or went past the run");
       }
     }
   }

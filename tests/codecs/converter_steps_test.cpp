@@ -176,3 +176,67 @@ INSTANTIATE_TEST_SUITE_P(converters, kept_ascii, testing::ValuesIn(ascii_cases),
                          });
 
 }  // namespace
+
+// One limit for every path to the local code page: a result longer than the
+// layer's counts hold is refused with the layer's overflow, whether the text
+// is copied, converted by table or goes through the calls. The scripted
+// layer lowers the limit from INT_MAX to a few bytes.
+struct limit_case {
+  const char* name;
+  bool keeps_ascii;
+  bool is_utf8;
+  bool single_byte_tables;
+  std::string java;
+  size_t limit;
+  const char* local;  // null: refused
+};
+
+void PrintTo(const limit_case& c, std::ostream* os) { *os << c.name; }
+
+const limit_case limit_cases[] = {
+    {"ascii_copied_within", true, false, false, "abcd", 5, "abcd"},
+    {"ascii_copied_past", true, false, false, "abcd", 4, nullptr},
+    {"ascii_through_the_calls_within", false, false, false, "abcd", 5, "abcd"},
+    {"ascii_through_the_calls_past", false, false, false, "abcd", 4, nullptr},
+    {"plain_utf8_copied_within", false, true, false, "\xC3\xA9\xC3\xA9", 5, "\xC3\xA9\xC3\xA9"},
+    {"plain_utf8_copied_past", false, true, false, "\xC3\xA9\xC3\xA9", 4, nullptr},
+    {"by_table_within", false, false, true, "\xC3\xA9\xC3\xA9", 3, "\xE9\xE9"},
+    {"by_table_past", false, false, true, "\xC3\xA9\xC3\xA9", 2, nullptr},
+};
+
+class local_length_limit : public testing::TestWithParam<limit_case> {
+ protected:
+  void SetUp() override { code_page_script_in_use() = code_page_script(); }
+  void TearDown() override { code_page_script_in_use() = code_page_script(); }
+};
+
+TEST_P(local_length_limit, is_one_rule_for_every_path) {
+  const limit_case& c = GetParam();
+  code_page_script& script = code_page_script_in_use();
+  script.keeps_ascii = c.keeps_ascii;
+  script.is_utf8 = c.is_utf8;
+  script.single_byte_tables = c.single_byte_tables;
+  script.length_limit = c.limit;
+  const exact_text text(c.java);
+  char* out = untouched;
+  stderr_capture capture;
+  const int result = utf8_to_local(text.get(), &out);
+  const std::string message = capture.finish();
+  if (c.local == nullptr) {
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(out, untouched);
+    EXPECT_EQ(message, "Unicode translation error 534\n");
+  } else {
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(out, untouched);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(hex_bytes(out), hex_bytes(c.local));
+    EXPECT_EQ(message, "");
+    free(out);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(converters, local_length_limit, testing::ValuesIn(limit_cases),
+                         [](const testing::TestParamInfo<limit_case>& info) {
+                           return std::string(info.param.name);
+                         });

@@ -86,7 +86,7 @@ inline std::string encoding_difference(const code_page::code_set* entry, const c
     return code_page::encode_with_iconv(entry, name, text, length, sink);
   };
   const auto plainly = [&](const utf16_unit* text, int length, auto& sink) {
-    return code_page::encode_with_iconv(name, text, length, sink);
+    return code_page::encode_with_iconv(nullptr, name, text, length, sink);
   };
   return difference(run_both_passes<char>(units, cached), run_both_passes<char>(units, plainly));
 }
@@ -98,7 +98,7 @@ inline std::string decoding_difference(const code_page::code_set* entry, const c
     return code_page::decode_with_iconv(entry, name, text, length, sink);
   };
   const auto plainly = [&](const unsigned char* text, int length, auto& sink) {
-    return code_page::decode_with_iconv(name, text, length, sink);
+    return code_page::decode_with_iconv(nullptr, name, text, length, sink);
   };
   return difference(run_both_passes<utf16_unit>(local, cached),
                     run_both_passes<utf16_unit>(local, plainly));

@@ -21,6 +21,8 @@ const char cp1252_locale[] = "en_US.CP1252";
 const char euc_jp_locale[] = "ja_JP.EUC-JP";
 const char ascii_locale[] = "C";
 const char big5_hkscs_locale[] = "zh_HK.BIG5-HKSCS";
+// Single-byte and not ASCII: '?' is 6F there, and 3F is a control character.
+const char ebcdic_locale[] = "en_US.IBM1047";
 
 class in_locale {
  protected:
@@ -89,6 +91,12 @@ const outgoing_case outgoing_cases[] = {
     {euc_jp_locale, "best_fit_base_letter", "\xE1\xB9\x80", "M", "M"},
     {euc_jp_locale, "euro_default", "\xE2\x82\xAC", "?", "?"},
     {euc_jp_locale, "surrogate_pair_one_default", "\xED\xA0\xBD\xED\xB8\x80", "?", "?"},
+
+    {ebcdic_locale, "ascii", "Az?", "\xC1\xA9\x6F", "Az?"},
+    {ebcdic_locale, "e_and_acute_composed", "e\xCC\x81", "\x51", "\xC3\xA9"},
+    {ebcdic_locale, "cjk_default", "\xE4\xB8\xAD", "\x6F", "?"},
+    {ebcdic_locale, "surrogate_pair_one_default", "\xED\xA0\xBD\xED\xB8\x80", "\x6F", "?"},
+    {ebcdic_locale, "best_fit_base_letter", "\xC4\x80", "\xC1", "A"},
 
     {ascii_locale, "e_acute_best_fit", "\xC3\xA9", "e", "e"},
     {ascii_locale, "e_and_acute_apart", "e\xCC\x81", "e?", "e?"},

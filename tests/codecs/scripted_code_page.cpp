@@ -27,6 +27,10 @@ int scripted_conversion(const From* text, int length, To* out, int capacity) {
     ++count;
     if (length == -1 && text[count - 1] == 0) break;
   }
+  if (!local_code_page_holds(static_cast<size_t>(length == -1 ? count - 1 : count))) {
+    script.last_error = error_arithmetic_overflow;
+    return 0;
+  }
   return call == script.miscounted_call ? count + 1 : count;
 }
 
@@ -40,9 +44,40 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
   return scripted_conversion(text, length, out, capacity);
 }
 
-local_code_page_shortcuts local_code_page_shortcuts_now() {
-  return {code_page_script_in_use().keeps_ascii, false, nullptr, nullptr, 0};
+int local_code_page_to_utf16(const local_code_page_shortcuts&, const char* text, int length,
+                             utf16_unit* out, int capacity) {
+  return scripted_conversion(text, length, out, capacity);
 }
+
+int utf16_to_local_code_page(const local_code_page_shortcuts&, const utf16_unit* text, int length,
+                             char* out, int capacity) {
+  return scripted_conversion(text, length, out, capacity);
+}
+
+// The identity tables of single_byte_tables.
+struct identity_tables {
+  utf16_unit to_utf16[0x100];
+  unsigned char from_utf16[0x10000];
+  identity_tables() {
+    for (unsigned i = 0; i < 0x100; ++i) to_utf16[i] = static_cast<utf16_unit>(i);
+    for (unsigned i = 0; i < 0x10000; ++i) from_utf16[i] = static_cast<unsigned char>(i);
+  }
+};
+
+local_code_page_shortcuts local_code_page_shortcuts_now() {
+  const code_page_script& script = code_page_script_in_use();
+  local_code_page_shortcuts page = {script.keeps_ascii, script.is_utf8, nullptr, nullptr, 0,
+                                    nullptr, nullptr};
+  if (script.single_byte_tables) {
+    static const identity_tables tables;
+    page.single_byte_to_utf16 = tables.to_utf16;
+    page.single_byte_from_utf16 = tables.from_utf16;
+    page.single_byte_direct_limit = 0x300;
+  }
+  return page;
+}
+
+bool local_code_page_holds(size_t length) { return length < code_page_script_in_use().length_limit; }
 
 int local_text_length(const char* text) {
   return text == nullptr ? 0 : static_cast<int>(strlen(text));

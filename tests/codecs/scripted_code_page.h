@@ -1,6 +1,7 @@
 #ifndef VX_TESTS_CODECS_SCRIPTED_CODE_PAGE_H
 #define VX_TESTS_CODECS_SCRIPTED_CODE_PAGE_H
 
+#include <cstddef>
 #include <vector>
 
 // A stand-in for the local code page layer that converts like ASCII, records
@@ -17,6 +18,13 @@ struct code_page_script {
   int miscounted_call = 0;  // this call answers one more than it converted
   long last_error = 0;
   bool keeps_ascii = false;  // false sends ASCII through the calls too
+  bool is_utf8 = false;      // true copies plain UTF-8 as it is
+  // Tables that map each byte to the unit of the same value and back, so
+  // that text of units below 0x300 converts through them.
+  bool single_byte_tables = false;
+  // Results of this many values or more, terminator excluded, do not fit:
+  // the conversions refuse them with 534 as the real layer does past INT_MAX.
+  size_t length_limit = static_cast<size_t>(-1);
   std::vector<code_page_call> calls;
 };
 

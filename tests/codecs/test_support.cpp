@@ -72,6 +72,6 @@ std::string missing_locale_message(const std::string& name) {
   const size_t dot = name.find('.');
   const std::string language = name.substr(0, dot);
   const std::string charmap = dot == std::string::npos ? "UTF-8" : name.substr(dot + 1);
-  return "locale " + name + " is missing on this machine; create it with: localedef -i " +
+  return "locale " + name + " is missing on this machine; create it with scripts/setup.sh, or: localedef -c -i " +
          language + " -f " + charmap + " " + name;
 }

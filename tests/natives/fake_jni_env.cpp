@@ -16,6 +16,14 @@ const char* JNICALL get_string_utf_chars(JNIEnv*, jstring s, jboolean* is_copy) 
   return reinterpret_cast<fake_string*>(s)->utf;
 }
 
+jsize JNICALL get_string_length(JNIEnv*, jstring s) {
+  const fake_string* string = reinterpret_cast<fake_string*>(s);
+  if (string->units != 0) return string->units;
+  jsize units = 0;
+  for (const char* p = string->utf; *p != 0; ++p) units += (*p & 0xC0) != 0x80;
+  return units;
+}
+
 void JNICALL release_string_utf_chars(JNIEnv*, jstring, const char*) { --current->borrowed; }
 
 jstring JNICALL new_string_utf(JNIEnv*, const char* utf) {
@@ -37,6 +45,7 @@ void JNICALL delete_local_ref(JNIEnv*, jobject) {}
 
 fake_jni::fake_jni() : made{}, table_{}, env_{} {
   table_.GetStringUTFChars = get_string_utf_chars;
+  table_.GetStringLength = get_string_length;
   table_.ReleaseStringUTFChars = release_string_utf_chars;
   table_.NewStringUTF = new_string_utf;
   table_.FindClass = find_class;

@@ -12,6 +12,8 @@
 
 struct fake_string {
   const char* utf;
+  // What GetStringLength says when not 0; else the units utf holds.
+  jsize units = 0;
 };
 
 struct fake_jni {

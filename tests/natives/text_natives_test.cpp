@@ -10,6 +10,7 @@
 #include "bridge_state.h"
 #include "allocation_control.h"
 #include "fake_jni_env.h"
+#include "repeated_text.h"
 #include "vaxo_api_wrapper_VAXOAPI.h"
 #include "vx_standin.h"
 
@@ -114,6 +115,36 @@ TEST_F(TextNativesUnderAllocationFailure, GetTitleGivesNullAndLeavesTheLastError
         EXPECT_EQ(55, last_error.load());
       });
   EXPECT_GT(failures, 0);
+}
+
+// JDK 17 hands over at most 2^31 - 2 bytes of a longer string's modified
+// UTF-8. The fake hands over 716 MiB of one mapped block, past the length
+// below which no text is a cut one, and says the string has one unit more.
+TEST(TextNativesCutShortByTheVm, RefuseTheTextWithoutCallingTheClient) {
+  const size_t blocks = 716;
+  const repeated_text handed_over("a", blocks, std::string(1, '\0'));
+  if (!handed_over.ready()) GTEST_SKIP() << "cannot map 716 MiB of address space here";
+  fake_jni jni;
+  vxs_reset();
+  fake_string cut{handed_over.bytes(), static_cast<jsize>(blocks * repeated_text::block_bytes + 1)};
+  struct {
+    const char* name;
+    std::function<bool()> refused;  // the native's own result says so
+  } cases[] = {
+      {"exec", [&] { return Java_vaxo_api_wrapper_VAXOAPI_exec(jni.env(), nullptr, jni.string(&cut)) == conversion_failed; }},
+      {"eval", [&] { return Java_vaxo_api_wrapper_VAXOAPI_eval(jni.env(), nullptr, jni.string(&cut)) == nullptr; }},
+      {"format", [&] { return Java_vaxo_api_wrapper_VAXOAPI_format(jni.env(), nullptr, jni.string(&cut)) == nullptr; }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    last_error.store(0);
+    EXPECT_TRUE(c.refused());
+    EXPECT_EQ(conversion_failed, last_error.load());
+    EXPECT_EQ(0, jni.borrowed);
+  }
+  for (int f = 0; f < vxs_function_count; ++f) {
+    EXPECT_EQ(0, vxs_calls(f)) << vxs_function_name(f);
+  }
 }
 
 // What the natives return and throw for a null argument, which Java cannot

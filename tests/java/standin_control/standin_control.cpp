@@ -116,6 +116,37 @@ JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_scriptUntouchedBuffer(JNIEn
   return vxs_script_untouched_buffer(function) == 0;
 }
 
+JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_scriptCtypeSwitch(JNIEnv* env, jclass, jint function,
+                                                                     jstring locale) {
+  const char* name = locale != nullptr ? env->GetStringUTFChars(locale, nullptr) : nullptr;
+  if (locale != nullptr && name == nullptr) {
+    return JNI_FALSE;
+  }
+  int rc = vxs_script_ctype_switch(function, name);
+  if (name != nullptr) {
+    env->ReleaseStringUTFChars(locale, name);
+  }
+  return rc == 0;
+}
+
+JNIEXPORT jstring JNICALL Java_vaxo_standin_StandIn_ctypeLocale(JNIEnv* env, jclass) {
+  return env->NewStringUTF(setlocale(LC_CTYPE, nullptr));
+}
+
+JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_setCtypeLocale(JNIEnv* env, jclass, jstring locale) {
+  const char* name = env->GetStringUTFChars(locale, nullptr);
+  if (name == nullptr) {
+    return JNI_FALSE;
+  }
+  const bool set = setlocale(LC_CTYPE, name) != nullptr;
+  env->ReleaseStringUTFChars(locale, name);
+  return set;
+}
+
+JNIEXPORT jint JNICALL Java_vaxo_standin_StandIn_resultFirstByte(JNIEnv*, jclass, jint function) {
+  return vxs_result_first_byte(function);
+}
+
 JNIEXPORT jboolean JNICALL Java_vaxo_standin_StandIn_scriptRegistrationBacklog(JNIEnv* env, jclass,
                                                                              jbyteArray bytes) {
   char* text = c_text(env, bytes);

@@ -387,11 +387,21 @@ void check_result_buffer_breaches() {
                               std::to_string(cut.size()) + " bytes");
     check_jni_use(name + " without a NUL");
 
+    // A short text without a NUL after a longer result: nothing of the earlier one may show.
+    start_case();
+    vxs_script_text(function, earlier.data(), static_cast<int>(earlier.size()));
+    check_bytes(java_text(call_for_result(function, 1)), earlier, name + " of a scripted result");
+    vxs_script_unterminated_text(function, "abc", 3);
+    check_bytes(java_text(call_for_result(function, 1)), "abc", name + " after 3 bytes and no NUL");
+    check_jni_use(name + " after 3 bytes and no NUL");
+
     start_case();
     vxs_script_text(function, earlier.data(), static_cast<int>(earlier.size()));
     check_bytes(java_text(call_for_result(function, 1)), earlier, name + " of a scripted result");
     vxs_script_untouched_buffer(function);
     check_bytes(java_text(call_for_result(function, 1)), "(null)", name + " with the buffer left unwritten");
+    // Stale bytes that happened to be zero would pass the line above.
+    check(vxs_result_first_byte(function) == 0, name + " hands over a buffer that starts empty");
     check_jni_use(name + " with the buffer left unwritten");
   }
 }

@@ -221,6 +221,20 @@ const char* JNICALL get_string_utf_chars(JNIEnv* env, jstring string, jboolean* 
   return chars;
 }
 
+// The UTF-16 units of the string's modified UTF-8.
+jsize JNICALL get_string_length(JNIEnv* env, jstring string) {
+  locked lock;
+  enter(env, "GetStringLength");
+  const fake_object* object = resolve(string, "GetStringLength");
+  if (object == nullptr || object->kind != object_kind::string) {
+    misuse("GetStringLength of something that is not a string");
+    return 0;
+  }
+  jsize units = 0;
+  for (unsigned char c : object->utf) units += (c & 0xC0) != 0x80;
+  return units;
+}
+
 void JNICALL release_string_utf_chars(JNIEnv* env, jstring string, const char* chars) {
   locked lock;
   enter(env, "ReleaseStringUTFChars", when_pending::allowed);
@@ -391,6 +405,7 @@ void fake_jvm_start() {
   state->functions.CallStaticVoidMethodV = call_static_void_method_v;
   state->functions.NewStringUTF = new_string_utf;
   state->functions.GetStringUTFChars = get_string_utf_chars;
+  state->functions.GetStringLength = get_string_length;
   state->functions.ReleaseStringUTFChars = release_string_utf_chars;
   state->functions.NewGlobalRef = new_global_ref;
   state->functions.IsSameObject = is_same_object;

@@ -22,6 +22,22 @@ public final class StandIn {
     /** The function leaves the buffer as it was handed over; false for a function without a text result. */
     public static native boolean scriptUntouchedBuffer(int function);
     /**
+     * From now on each call of vx_eval or vx_format switches the process's
+     * LC_CTYPE to this locale before writing its result (null: no more);
+     * false for another function or a locale the machine lacks.
+     */
+    public static native boolean scriptCtypeSwitch(int function, String locale);
+    /** The process's LC_CTYPE locale, as setlocale names it. */
+    public static native String ctypeLocale();
+    /** Sets the process's LC_CTYPE locale; false when setlocale refuses it. */
+    public static native boolean setCtypeLocale(String locale);
+    /**
+     * The byte the last call of vx_eval, vx_format or vx_get_title found at
+     * the start of the buffer it was handed, before writing (0-255); -1 when
+     * there was no call.
+     */
+    public static native int resultFirstByte(int function);
+    /**
      * The next registration of either kind delivers this message through the
      * message callback, on the registering thread, before it returns.
      */
@@ -143,6 +159,16 @@ public final class StandIn {
         if (!scriptUntouchedBuffer(function.ordinal())) {
             throw new IllegalArgumentException(function + " has no buffer to leave untouched");
         }
+    }
+
+    public static void scriptCtypeSwitch(ClientFunction function, String locale) {
+        if (!scriptCtypeSwitch(function.ordinal(), locale)) {
+            throw new IllegalArgumentException("cannot script a switch to " + locale + " for " + function);
+        }
+    }
+
+    public static int resultFirstByte(ClientFunction function) {
+        return resultFirstByte(function.ordinal());
     }
 
     public static int calls(ClientFunction function) {

@@ -1,6 +1,7 @@
 package vaxo.api.wrapper;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 
 import java.util.ArrayList;
@@ -80,6 +81,36 @@ class CodePageTest {
             assertEquals(c.text, VAXOAPI.eval("x"), "eval of " + c.clientBytes);
             assertEquals(c.text, VAXOAPI.format("x"), "format of " + c.clientBytes);
             assertEquals(c.text, VAXOAPI.get_title(1), "title of " + c.clientBytes);
+        }
+    }
+
+    /**
+     * The code set that carried the command also carries the result back: a
+     * client that changes the locale during the call changes it for the next
+     * call only. The stand-in answers with the command's own bytes.
+     */
+    @Test
+    void aLocaleTheClientSwitchesToCountsFromTheNextCall() {
+        String codeset = StandIn.codeset();
+        String other = codeset.equals("ISO-8859-1") ? "ja_JP.EUC-JP" : "en_US.ISO-8859-1";
+        String before = StandIn.ctypeLocale();
+        try {
+            for (ClientFunction function : new ClientFunction[] {ClientFunction.vx_eval, ClientFunction.vx_format}) {
+                for (Case c : casesFor(codeset)) {
+                    if (c.oneWay) {
+                        continue;
+                    }
+                    StandIn.scriptCtypeSwitch(function, other);
+                    String result = function == ClientFunction.vx_eval ? VAXOAPI.eval(c.text) : VAXOAPI.format(c.text);
+                    assertEquals(c.clientBytes, Bytes.show(StandIn.textArg(function)), function + " " + c.text);
+                    assertEquals(c.text, result, function + " of " + c.text + " with a switch to " + other + " inside");
+                    assertTrue(StandIn.setCtypeLocale(before));
+                }
+            }
+        } finally {
+            StandIn.scriptCtypeSwitch(ClientFunction.vx_eval.ordinal(), null);
+            StandIn.scriptCtypeSwitch(ClientFunction.vx_format.ordinal(), null);
+            StandIn.setCtypeLocale(before);
         }
     }
 

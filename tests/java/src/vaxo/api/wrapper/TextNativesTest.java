@@ -91,6 +91,20 @@ class TextNativesTest {
         }
     }
 
+    /** A short text without a terminator must not run on into what an earlier result left behind. */
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("resultBufferNatives")
+    void aShortUnterminatedTextAfterALongResultComesBackAlone(String name, ClientFunction function,
+                                                              Supplier<String> call) {
+        String earlier = "AN-EARLIER-RESULT-" + new String(Bytes.repeat('s', 57));
+        for (int round = 0; round < 3; round++) {
+            StandIn.scriptText(function, earlier.getBytes());
+            assertEquals(earlier, call.get());
+            StandIn.scriptUnterminatedText(function, "abc".getBytes());
+            assertEquals("abc", call.get(), name + " after 3 bytes and no terminator");
+        }
+    }
+
     /** An unwritten buffer must not hand back what an earlier call left in it. */
     @ParameterizedTest(name = "{0}")
     @MethodSource("resultBufferNatives")
@@ -101,6 +115,8 @@ class TextNativesTest {
         StandIn.scriptUntouchedBuffer(function);
         for (int i = 0; i < 3; i++) {
             assertNull(call.get(), name + " with an unwritten buffer");
+            // Stale bytes that happened to be zero would pass the line above.
+            assertEquals(0, StandIn.resultFirstByte(function), name + " handed over a buffer that does not start empty");
         }
         assertEquals(0, VAXOAPI.get_last_error());
     }

@@ -29,15 +29,16 @@ bool tabulate_single_byte(iconv_t to_utf16, single_byte_table& table) {
     table.from_utf16[unit] = static_cast<unsigned char>(byte);
     table.exact[unit / bits_per_byte] |= static_cast<unsigned char>(1u << (unit % bits_per_byte));
   }
+  // A unit the code set lacks takes the byte of its first stand-in the code
+  // set holds, or the byte '?' when it holds none.
   for (unsigned unit = 0; unit < bmp_size; ++unit) {
     if (has_exactly(table, unit)) continue;
     table.from_utf16[unit] = default_character;
-    for (unsigned base = best_fit(unit); base != 0; base = best_fit(base)) {
-      if (has_exactly(table, base)) {
-        table.from_utf16[unit] = table.from_utf16[base];
-        break;
-      }
-    }
+    offer_substitutes(unit, [&table, unit](unsigned stand_in) {
+      if (!has_exactly(table, stand_in)) return false;
+      table.from_utf16[unit] = table.from_utf16[stand_in];
+      return true;
+    });
   }
   return true;
 }
@@ -113,14 +114,11 @@ int encode_single_byte(const code_set& entry, const utf16_unit* text, int length
     unsigned character = text[i];
     if (starts_pair(text, i, length)) {
       ++i;
-      character = default_character;  // no code page of ours holds one
+      character = table.from_utf16[default_character];  // no code page of ours holds one
     } else {
-      while (i + 1 < length && text[i + 1] >= composing_second_floor) {
-        const unsigned composite = compose(character, text[i + 1]);
-        if (composite == 0 || !has_exactly(table, composite)) break;
-        character = composite;
-        ++i;
-      }
+      i = compose_while_held(character, text, i + 1, length, [&table](unsigned composite) {
+            return has_exactly(table, composite) ? holding::held : holding::lacked;
+          }) - 1;
       character = table.from_utf16[character];
     }
     if (!sink.put(character)) return fail(error_insufficient_buffer);

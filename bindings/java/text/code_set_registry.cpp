@@ -10,6 +10,7 @@
 #include <new>
 #include <type_traits>
 
+#include "iconv_cache.h"
 #include "local_code_page_posix.h"
 
 namespace code_page {
@@ -47,7 +48,8 @@ const code_set* find_code_set(const code_set* first, const char* name) {
   return nullptr;
 }
 
-// Fills in what a code set is; false when out of memory.
+// Describes the code set of entry.name: its kind, whether it keeps ASCII,
+// and its table or cache; false when out of memory.
 bool describe_code_set(code_set& entry) {
   entry.kind = code_set_kind::unconvertible;
   entry.ascii_compatible = false;
@@ -68,7 +70,7 @@ bool describe_code_set(code_set& entry) {
     entry.kind = code_set_kind::multi_byte;
     entry.ascii_compatible = multi_byte_ascii_compatible(to_utf16.get(), from_utf16.get());
     // Without it, every conversion takes the general path.
-    entry.cache = start_iconv_cache(calloc(1, sizeof(iconv_cache)));
+    entry.cache = new_iconv_cache();
   }
   return true;
 }

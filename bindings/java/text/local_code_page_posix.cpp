@@ -62,12 +62,10 @@ struct encoding {
   }
 };
 
-// Converts in the process's code set, by the conversions for its kind; a
+// Converts in the code set looked up, by the conversions for its kind; a
 // code set that could not be kept goes to iconv by name.
 template <typename Direction, typename Unit, typename Sink>
-int convert(const Unit* text, int length, Sink& sink) {
-  const char* name = process_code_set_name();
-  const code_set* entry = lookup_code_set(name);
+int convert(const code_set* entry, const char* name, const Unit* text, int length, Sink& sink) {
   if (entry == nullptr) return Direction::with_iconv(nullptr, name, text, length, sink);
   switch (entry->kind) {
     case code_set_kind::utf8:
@@ -93,10 +91,6 @@ int convert(const Unit* text, int length, Sink& sink) {
   return fail(error_no_unicode_translation);
 }
 
-// Whether a length counted up to the terminator, which length -1 then
-// includes, fits the calls' int lengths.
-bool fits_with_terminator(size_t length) { return length < static_cast<size_t>(INT_MAX); }
-
 template <typename Unit>
 bool valid_arguments(const void* text, int length, Unit* out, int capacity) {
   return text != nullptr && length != 0 && length >= -1 && capacity >= 0 &&
@@ -112,19 +106,20 @@ size_t terminated_length(const utf16_unit* text) { return ascii_scan::measure(te
 // Either Win32 call: its argument checks, a length of -1 counted up to and
 // with the terminator, then a count or a conversion into the buffer.
 template <typename Direction, typename Unit, typename OutUnit>
-int win32_call(const Unit* text, int length, OutUnit* out, int capacity) {
+int win32_call(const local_code_page_shortcuts& page, const Unit* text, int length, OutUnit* out,
+               int capacity) {
   if (!valid_arguments(text, length, out, capacity)) return fail(error_invalid_parameter);
   if (length == -1) {
     const size_t counted_length = terminated_length(text);
-    if (!fits_with_terminator(counted_length)) return fail(error_arithmetic_overflow);
+    if (!local_code_page_holds(counted_length)) return fail(error_arithmetic_overflow);
     length = static_cast<int>(counted_length) + 1;
   }
   if (capacity == 0) {
     counting_sink<OutUnit> sink;
-    return counted(convert<Direction>(text, length, sink), sink);
+    return counted(convert<Direction>(page.code_set, page.code_set_name, text, length, sink), sink);
   }
   writing_sink<OutUnit> sink(out, capacity);
-  return convert<Direction>(text, length, sink);
+  return convert<Direction>(page.code_set, page.code_set_name, text, length, sink);
 }
 
 }  // namespace
@@ -138,17 +133,31 @@ int fail(long error) {
 
 using namespace code_page;
 
+int local_code_page_to_utf16(const local_code_page_shortcuts& page, const char* text, int length,
+                             utf16_unit* out, int capacity) {
+  return win32_call<decoding>(page, reinterpret_cast<const unsigned char*>(text), length, out,
+                              capacity);
+}
+
+int utf16_to_local_code_page(const local_code_page_shortcuts& page, const utf16_unit* text,
+                             int length, char* out, int capacity) {
+  return win32_call<encoding>(page, text, length, out, capacity);
+}
+
 int local_code_page_to_utf16(const char* text, int length, utf16_unit* out, int capacity) {
-  return win32_call<decoding>(reinterpret_cast<const unsigned char*>(text), length, out, capacity);
+  return local_code_page_to_utf16(local_code_page_shortcuts_now(), text, length, out, capacity);
 }
 
 int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int capacity) {
-  return win32_call<encoding>(text, length, out, capacity);
+  return utf16_to_local_code_page(local_code_page_shortcuts_now(), text, length, out, capacity);
 }
 
+// The name stays valid for the process: glibc keeps the data of every locale
+// it loaded, as lookup_code_set already relies on.
 local_code_page_shortcuts local_code_page_shortcuts_now() {
-  local_code_page_shortcuts shortcuts = {false, false, nullptr, nullptr, 0};
-  const code_set* entry = lookup_code_set(process_code_set_name());
+  const char* name = process_code_set_name();
+  const code_set* entry = lookup_code_set(name);
+  local_code_page_shortcuts shortcuts = {false, false, nullptr, nullptr, 0, entry, name};
   if (entry == nullptr) return shortcuts;
   shortcuts.keeps_ascii = entry->ascii_compatible;
   shortcuts.is_utf8 = entry->kind == code_set_kind::utf8;
@@ -164,6 +173,8 @@ local_code_page_shortcuts local_code_page_shortcuts_now() {
   }
   return shortcuts;
 }
+
+bool local_code_page_holds(size_t length) { return length < static_cast<size_t>(INT_MAX); }
 
 int local_text_length(const char* text) {
   if (text == nullptr) return 0;

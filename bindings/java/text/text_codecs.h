@@ -2,8 +2,8 @@
 #define VX_JAVA_TEXT_CODECS_H
 
 // Text between JNI's modified UTF-8, UTF-16 and the process's local code
-// page. Nothing here knows JNI. Every buffer handed out comes from malloc or
-// calloc and is the caller's to free.
+// page. Nothing here knows JNI. Every buffer handed out comes from malloc and
+// is the caller's to free.
 
 #include "local_code_page.h"
 #include "utf16_unit.h"
@@ -27,5 +27,13 @@ int utf8_to_local(const char* text, char** out);
 // converts both ways looks the code page up once.
 int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char** out);
 int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char** out);
+
+// The same two by way of UTF-16 and the layer's calls alone, which is what
+// they are defined as: their shortcuts (converter_shortcuts.h) must give
+// exactly this.
+int local_to_utf8_through_utf16(const local_code_page_shortcuts& page, const char* text,
+                                char** out);
+int utf8_to_local_through_utf16(const local_code_page_shortcuts& page, const char* text,
+                                char** out);
 
 #endif

@@ -3,10 +3,17 @@
 
 // The process's local code page: on Windows the active ANSI code page through
 // the Win32 calls, elsewhere the code set of the global locale's LC_CTYPE,
-// read at each call, whatever locale the calling thread has made its own.
+// whatever locale the calling thread has made its own: read at each call, or
+// once for all the calls given the same shortcuts.
 // Counts, failures and error numbers are those of the Win32 calls.
 
+#include <stddef.h>
+
 #include "utf16_unit.h"
+
+namespace code_page {
+struct code_set;
+}
 
 // The error numbers Windows reports for these calls.
 enum local_code_page_error {
@@ -37,9 +44,26 @@ struct local_code_page_shortcuts {
   const utf16_unit* single_byte_to_utf16;
   const unsigned char* single_byte_from_utf16;
   unsigned single_byte_direct_limit;
+  // The code set looked up, for the calls below that take the shortcuts, so
+  // that a conversion's two passes, and a call's two ways, keep to one code
+  // set whatever the locale becomes meanwhile. On POSIX systems only: the
+  // registry's entry (null: none could be kept) and the name it was found by.
+  const code_page::code_set* code_set;
+  const char* code_set_name;
 };
 
 local_code_page_shortcuts local_code_page_shortcuts_now();
+
+// Whether a text of length values and its terminator are within the int
+// counts of the calls above: the longest a conversion's result may be, by
+// whatever path it is made.
+bool local_code_page_holds(size_t length);
+
+// The two calls above, in the code page the shortcuts were looked up for.
+int local_code_page_to_utf16(const local_code_page_shortcuts& page, const char* text, int length,
+                             utf16_unit* out, int capacity);
+int utf16_to_local_code_page(const local_code_page_shortcuts& page, const utf16_unit* text,
+                             int length, char* out, int capacity);
 
 // lstrlenA: the length of a zero-terminated text, 0 for null. Elsewhere -1
 // for a text longer than an int holds: the conversions then count it

@@ -13,7 +13,6 @@
 #include <stdint.h>
 
 #include <atomic>
-#include <new>
 
 #include "ascii_scan.h"
 #include "local_code_page.h"
@@ -23,10 +22,11 @@ namespace code_page {
 
 using namespace utf16;
 
+// ---- Failure, and the sizes every file uses.
+
 constexpr unsigned ascii_limit = ascii_scan::ascii_limit;
 constexpr unsigned byte_values = 0x100;
 constexpr unsigned bits_per_byte = 8;
-constexpr unsigned char default_character = '?';
 
 // Records error as this thread's last error and returns 0, the failure
 // count of the Win32 calls.
@@ -37,13 +37,7 @@ inline bool starts_pair(const utf16_unit* text, int index, int length) {
   return is_high_surrogate(text[index]) && index + 1 < length && is_low_surrogate(text[index + 1]);
 }
 
-// How many values to take at once from the ASCII value text[i]: a run of
-// whole words, or just that one.
-template <typename Unit>
-int ascii_step(ascii_scan::runs<Unit>& runs, const Unit* text, int i, int length) {
-  const size_t run = runs.at(text, static_cast<size_t>(i), static_cast<size_t>(length));
-  return run > 0 ? static_cast<int>(run) : 1;
-}
+// ---- Sinks: where a conversion puts its output, counted or written.
 
 // Output of the Win32 calls when asked only for the count, which must fit
 // their int result: past INT_MAX, put is false and overflowed() true.
@@ -140,6 +134,16 @@ using writing_units = writing_sink<utf16_unit>;
 using counting_bytes = counting_sink<char>;
 using writing_bytes = writing_sink<char>;
 
+// ---- ASCII into sinks: runs of it are counted or copied a word at a time.
+
+// How many values to take at once from the ASCII value text[i]: a run of
+// whole words, or just that one.
+template <typename Unit>
+int ascii_step(ascii_scan::runs<Unit>& runs, const Unit* text, int i, int length) {
+  const size_t run = runs.at(text, static_cast<size_t>(i), static_cast<size_t>(length));
+  return run > 0 ? static_cast<int>(run) : 1;
+}
+
 // Puts the ASCII value text[i] and the run of whole words of ASCII from it
 // on, if any; how many values were put, 0 when the buffer is full.
 template <typename Sink, typename Unit>
@@ -154,16 +158,19 @@ int put_ascii(ascii_scan::runs<Unit>& runs, const Unit* text, int i, int length,
   }
 }
 
+// Puts text that is all ASCII, for a code set that keeps it.
 template <typename Sink, typename Unit>
 int copy_ascii(const Unit* text, int length, Sink& sink) {
   if (!sink.put_run(text, length)) return fail(error_insufficient_buffer);
   return sink.count();
 }
 
+// ---- Code sets: what the process has met, described once.
+
 // A single-byte code set, tabulated once with iconv and then only read.
 struct single_byte_table {
   utf16_unit to_utf16[byte_values];
-  unsigned char from_utf16[bmp_size];             // exact, best fit or '?'
+  unsigned char from_utf16[bmp_size];             // exact, best fit or the code set's '?'
   unsigned char exact[bmp_size / bits_per_byte];  // set where from_utf16 is the character itself
 };
 
@@ -179,24 +186,8 @@ constexpr size_t longest_cached_code_set_name = 63;
 // or a descriptor in its initial state that whoever takes it owns.
 using spare_descriptor = std::atomic<iconv_t>;
 
-// What iconv does with each BMP unit, lone byte and pair of bytes of a
-// multi-byte code set, found by probing each once, when a conversion first
-// meets it (iconv_code_set.cpp has the format). Zero until probed; every
-// thread probing the same value finds the same entry, so entries are stored
-// and read without ordering or lock.
-using probed_entry = std::atomic<uint32_t>;
-struct iconv_cache {
-  probed_entry encoded[bmp_size];
-  probed_entry decoded_byte[byte_values];
-  probed_entry decoded_pair[byte_values * byte_values];
-};
-static_assert(probed_entry::is_always_lock_free, "the cache is read on every thread without locks");
-
-// The cache for a multi-byte code set, zero-filled (from calloc); never
-// freed once published.
-inline iconv_cache* start_iconv_cache(void* zeroed_memory) {
-  return zeroed_memory != nullptr ? new (zeroed_memory) iconv_cache : nullptr;
-}
+// What probing found of a multi-byte code set (iconv_cache.h).
+struct iconv_cache;
 
 // One code set the process has met; published once, never freed, and
 // changed after only in what it keeps for speed.
@@ -221,6 +212,8 @@ struct code_set {
 // too long), and the code set is then converted through iconv by name.
 const code_set* lookup_code_set(const char* name);
 
+// ---- iconv descriptors: opened, kept as spares, and used once.
+
 // iconv's name for the units we exchange; little-endian bytes are assembled
 // by hand, so the host's byte order does not matter.
 constexpr const char* iconv_utf16_name = "UTF-16LE";
@@ -239,8 +232,19 @@ inline void write_unit(unsigned char* bytes, unsigned unit) {
 
 const iconv_t closed_descriptor = reinterpret_cast<iconv_t>(-1);
 
-// The descriptor kept in spare (which may be null), or a new one; no lock: a
-// thread that finds none opens its own. closed_descriptor when iconv_open fails.
+// A code set's spare of that member, or null when it keeps none: only a
+// code set that keeps ASCII does, as glibc's reset leaves a module that
+// writes or reads a byte order mark past its first call.
+inline spare_descriptor* spare_of(const code_set* entry, spare_descriptor code_set::*which) {
+  // The spares are mutable members, which a pointer to member cannot say.
+  return entry != nullptr && entry->ascii_compatible
+             ? const_cast<spare_descriptor*>(&(entry->*which))
+             : nullptr;
+}
+
+// Takes the descriptor kept in spare (which may be null) or opens a new one;
+// no lock: a thread that finds none opens its own. closed_descriptor when
+// iconv_open fails.
 inline iconv_t take_descriptor(spare_descriptor* spare, const char* to, const char* from) {
   const iconv_t kept =
       spare != nullptr ? spare->exchange(nullptr, std::memory_order_acquire) : nullptr;
@@ -280,45 +284,69 @@ class iconv_session {
   iconv_t cd_;
 };
 
-// iconv_code_set.cpp: converts one whole input; the number of output bytes,
-// or no_conversion with errno set. Leaves cd in its initial state.
+// The same, opened only when first asked for: closed_descriptor when it
+// cannot be opened.
+class lazy_descriptor {
+ public:
+  lazy_descriptor(spare_descriptor* spare, const char* to, const char* from)
+      : spare_(spare), to_(to), from_(from) {}
+  ~lazy_descriptor() {
+    if (cd_ != closed_descriptor && cd_ != nullptr) give_back_descriptor(spare_, cd_);
+  }
+  lazy_descriptor(const lazy_descriptor&) = delete;
+  lazy_descriptor& operator=(const lazy_descriptor&) = delete;
+  iconv_t get() {
+    if (cd_ == nullptr) cd_ = take_descriptor(spare_, to_, from_);
+    return cd_;
+  }
+
+ private:
+  spare_descriptor* spare_;
+  const char* to_;
+  const char* from_;
+  iconv_t cd_ = nullptr;
+};
+
+// iconv_code_set.cpp: converts input, then flushes with the reset. Returns
+// 0, the errno of the conversion, or reset_failed, with errno that of the
+// call that failed; at_once is what the conversion wrote, with_reset that
+// and what the reset added. Leaves cd in its initial state.
+constexpr int reset_failed = -1;
+int probe_once(iconv_t cd, const void* input, size_t input_bytes, unsigned char* output,
+               size_t output_bytes, size_t& at_once, size_t& with_reset);
+
+// Converts one whole input; the number of output bytes, or no_conversion
+// with errno set. Leaves cd in its initial state.
 size_t convert_once(iconv_t cd, const void* input, size_t input_bytes, unsigned char* output,
                     size_t output_bytes);
-bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16);
 
-// single_byte_code_set.cpp: tabulates a code set that turns out to be
-// single-byte; false when some byte starts a longer sequence or does not
-// give exactly one unit.
-bool tabulate_single_byte(iconv_t to_utf16, single_byte_table& table);
-bool single_byte_ascii_compatible(const single_byte_table& table);
+// ---- Each kind's conversions, and what describing a code set asks of it.
+// Each conversion returns the sink's count, or 0 through fail().
 
-// The conversions, a pair for each kind of code set, built for the four
-// sinks above. Each returns the sink's count, or 0 through fail().
+// utf8_code_set.cpp
 template <typename Sink>
 int decode_utf8(const unsigned char* text, int length, Sink& sink);
 template <typename Sink>
 int encode_utf8(const utf16_unit* text, int length, Sink& sink);
+
+// single_byte_code_set.cpp. Tabulating is false when some byte starts a
+// longer sequence or does not give exactly one unit.
+bool tabulate_single_byte(iconv_t to_utf16, single_byte_table& table);
+bool single_byte_ascii_compatible(const single_byte_table& table);
 template <typename Sink>
 int decode_single_byte(const code_set& entry, const unsigned char* text, int length, Sink& sink);
 template <typename Sink>
 int encode_single_byte(const code_set& entry, const utf16_unit* text, int length, Sink& sink);
-// Through iconv, by name; entry, when there is one for the name, keeps the
-// spare descriptors.
+
+// iconv_code_set.cpp: any other code set, by name; entry, null when the
+// code set could not be kept, holds the spare descriptors and the cache.
+bool multi_byte_ascii_compatible(iconv_t to_utf16, iconv_t from_utf16);
 template <typename Sink>
 int decode_with_iconv(const code_set* entry, const char* code_set_name, const unsigned char* text,
                       int length, Sink& sink);
 template <typename Sink>
 int encode_with_iconv(const code_set* entry, const char* code_set_name, const utf16_unit* text,
                       int length, Sink& sink);
-template <typename Sink>
-int decode_with_iconv(const char* code_set_name, const unsigned char* text, int length,
-                      Sink& sink) {
-  return decode_with_iconv(nullptr, code_set_name, text, length, sink);
-}
-template <typename Sink>
-int encode_with_iconv(const char* code_set_name, const utf16_unit* text, int length, Sink& sink) {
-  return encode_with_iconv(nullptr, code_set_name, text, length, sink);
-}
 
 }  // namespace code_page
 

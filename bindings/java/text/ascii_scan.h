@@ -1,0 +1,183 @@
+#ifndef VX_JAVA_ASCII_SCAN_H
+#define VX_JAVA_ASCII_SCAN_H
+
+// Finds runs of ASCII a 64-bit word at a time, in bytes or UTF-16 units, and
+// measures a string of UTF-16 units, for which the C library has no call.
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "utf16_unit.h"
+
+// For the one loop that reads whole aligned words, which may extend past a
+// terminator inside the same word but never onto another page: the address
+// and thread sanitizers would see the bytes past the end of the heap block,
+// which the loop never uses, as a read out of bounds, of freed memory or
+// racing with whoever owns them.
+#if defined(__GNUC__)
+#define VX_READS_ALIGNED_BLOCKS __attribute__((no_sanitize_address, no_sanitize_thread))
+#else
+#define VX_READS_ALIGNED_BLOCKS
+#endif
+
+namespace ascii_scan {
+
+constexpr uint64_t non_ascii_bits_of_each_byte = 0x8080808080808080u;
+constexpr uint64_t non_ascii_bits_of_each_unit = 0xFF80FF80FF80FF80u;
+constexpr unsigned ascii_limit = 0x80;
+constexpr size_t words_per_block = 4;
+
+template <typename Unit>
+constexpr size_t per_word = sizeof(uint64_t) / sizeof(Unit);
+
+template <typename Unit>
+constexpr size_t per_block = words_per_block * per_word<Unit>;
+
+template <typename Unit>
+constexpr uint64_t non_ascii_bits =
+    sizeof(Unit) == 1 ? non_ascii_bits_of_each_byte : non_ascii_bits_of_each_unit;
+
+// True when the count values at text, a whole number of words, are ASCII.
+template <typename Unit, size_t count>
+inline bool words_are_ascii(const Unit* text) {
+  static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2, "bytes or UTF-16 units");
+  uint64_t any = 0;
+  // No exit inside, so that the compiler tests the words together.
+  for (size_t k = 0; k < count; k += per_word<Unit>) {
+    uint64_t word;
+    memcpy(&word, text + k, sizeof word);
+    any |= word;
+  }
+  return (any & non_ascii_bits<Unit>) == 0;
+}
+
+// Stores count ASCII values, each in the output's unit type. Through a local
+// copy, so that the compiler need not fear that out overlaps text.
+template <typename From, typename To, size_t count>
+inline void store_ascii(const From* text, To* out) {
+  From values[count];
+  memcpy(values, text, sizeof values);
+  To converted[count];
+  for (size_t k = 0; k < count; ++k) converted[k] = static_cast<To>(values[k]);
+  memcpy(out, converted, sizeof converted);
+}
+
+// How many of the first length values lie in leading blocks of ASCII, a
+// block being four 64-bit words; with copy, they are also stored to out, each
+// block only once it has passed the test.
+template <typename From, typename To, bool copy>
+size_t word_blocks(const From* text, size_t length, To* out) {
+  size_t i = 0;
+  for (; i + per_block<From> <= length; i += per_block<From>) {
+    if (!words_are_ascii<From, per_block<From>>(text + i)) break;
+    if constexpr (copy) store_ascii<From, To, per_block<From>>(text + i, out + i);
+  }
+  return i;
+}
+
+
+// The leading blocks, then single words; with copy, stored to out as above.
+template <typename From, typename To, bool copy>
+size_t ascii_words(const From* text, size_t length, To* out) {
+  size_t i = word_blocks<From, To, copy>(text, length, out);
+  for (; i + per_word<From> <= length; i += per_word<From>) {
+    if (!words_are_ascii<From, per_word<From>>(text + i)) break;
+    if constexpr (copy) store_ascii<From, To, per_word<From>>(text + i, out + i);
+  }
+  return i;
+}
+
+// How many of the first length values lie in leading whole words of ASCII;
+// the few values after the last whole word are the caller's.
+template <typename Unit>
+size_t whole_words(const Unit* text, size_t length) {
+  return ascii_words<Unit, Unit, false>(text, length, nullptr);
+}
+
+// whole_words(text, length) values, also copied to out, in the same pass:
+// nothing is stored that has not passed the test.
+template <typename From, typename To>
+size_t copy_whole_words(const From* text, size_t length, To* out) {
+  return ascii_words<From, To, true>(text, length, out);
+}
+
+// True when all of the first length values are ASCII.
+template <typename Unit>
+bool is_ascii(const Unit* text, size_t length) {
+  for (size_t i = whole_words(text, length); i < length; ++i) {
+    if (text[i] >= ascii_limit) return false;
+  }
+  return true;
+}
+
+// Runs of ASCII inside mixed text. After a word that is not all ASCII, no
+// word is tried until the loop has passed it, so mixed text costs one test
+// per word, and text without ASCII none.
+template <typename Unit>
+class runs {
+ public:
+  // How many values from text[i] on lie in whole words of ASCII; 0 when not
+  // worth trying.
+  size_t at(const Unit* text, size_t i, size_t length) {
+    if (i < next_try_) return 0;
+    return passed(i, whole_words(text + i, length - i));
+  }
+
+  // The same run, also copied to out.
+  template <typename To>
+  size_t copy_at(const Unit* text, size_t i, size_t length, To* out) {
+    if (i < next_try_) return 0;
+    return passed(i, copy_whole_words(text + i, length - i, out));
+  }
+
+ private:
+  size_t passed(size_t i, size_t run) {
+    next_try_ = i + run + per_word<Unit>;
+    return run;
+  }
+
+  size_t next_try_ = 0;
+};
+
+// The length of a string up to its zero terminator, and whether all of it is
+// ASCII.
+struct measured_text {
+  size_t length;
+  bool ascii;
+};
+
+// A string of bytes: the C library's strlen, tuned for the CPU, then the
+// ASCII test, which stops at the first other byte.
+inline measured_text measure(const unsigned char* text) {
+  const size_t length = strlen(reinterpret_cast<const char*>(text));
+  return {length, is_ascii(text, length)};
+}
+
+// A string of UTF-16 units, in one pass of aligned 64-bit words, each tested
+// for a zero unit before it is taken in, so a word is only read once the
+// words before it were taken.
+VX_READS_ALIGNED_BLOCKS inline measured_text measure(const utf16_unit* text) {
+  constexpr uint64_t low_bits = 0x0001000100010001u;
+  constexpr uint64_t high_bits = 0x8000800080008000u;
+  unsigned any = 0;
+  size_t i = 0;
+  for (; reinterpret_cast<uintptr_t>(text + i) % sizeof(uint64_t) != 0; ++i) {
+    if (text[i] == 0) return {i, any < ascii_limit};
+    any |= text[i];
+  }
+  uint64_t any_word = 0;
+  for (;; i += per_word<utf16_unit>) {
+    uint64_t word;
+    memcpy(&word, text + i, sizeof word);
+    // Nonzero exactly when some unit of the word is zero.
+    if (((word - low_bits) & ~word & high_bits) != 0) break;
+    any_word |= word;
+  }
+  for (; text[i] != 0; ++i) any |= text[i];
+  return {i, any < ascii_limit && (any_word & non_ascii_bits<utf16_unit>) == 0};
+}
+
+}  // namespace ascii_scan
+
+#endif

@@ -1,0 +1,120 @@
+#include "converter_shortcuts.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "ascii_scan.h"
+#include "plain_bmp_utf8.h"
+#include "text_codecs.h"
+#include "utf16_unit.h"
+#include "utf8_bytes.h"
+
+namespace {
+
+using namespace utf8;
+using ascii_scan::ascii_limit;
+
+// Whether text reads the same in modified UTF-8 and in the local code page.
+bool copies_as_it_is(const local_code_page_shortcuts& page, const unsigned char* bytes,
+                     const ascii_scan::measured_text& text) {
+  if (text.ascii) return page.is_utf8 || page.keeps_ascii;
+  return page.is_utf8 && plain_bmp_utf8::is_plain(bytes, text.length);
+}
+
+// What the path through UTF-16 reports for a result longer than the layer's
+// counts hold, for the paths that do not reach the layer: -1, *out untouched.
+int refuse_as_too_long() {
+  fprintf(stderr, "Unicode translation error %ld\n", static_cast<long>(error_arithmetic_overflow));
+  return -1;
+}
+
+// Java text of ASCII and two-byte sequences whose units a single-byte table
+// converts alone, through that table; shortcut_not_taken for any other text.
+int utf8_by_single_byte_table(const local_code_page_shortcuts& page, const unsigned char* bytes,
+                              size_t length, char** out) {
+  // Leads whose every unit lies below the limit; the first lead that could
+  // reach it is left to the path through UTF-16.
+  const unsigned limit = page.single_byte_direct_limit;
+  const unsigned lead_end =
+      limit >= two_byte_limit ? three_byte_lead_bits
+                              : two_byte_lead_bits + (limit >> continuation_shift);
+  const long units = plain_bmp_utf8::count_two_byte_units(bytes, length, lead_end);
+  if (units < 0) return shortcut_not_taken;
+  if (!local_code_page_holds(static_cast<size_t>(units))) return refuse_as_too_long();
+  char* const local = local_buffer(static_cast<size_t>(units) + 1, out);
+  if (local == nullptr) return -1;
+  unsigned char* next = reinterpret_cast<unsigned char*>(local);
+  for (size_t i = 0; i < length;) {
+    unsigned unit = bytes[i++];
+    if (unit >= ascii_limit) {
+      unit = ((unit & two_byte_lead_payload) << continuation_shift) |
+             (bytes[i++] & continuation_payload);
+    }
+    *next++ = page.single_byte_from_utf16[unit];
+  }
+  *next = 0;
+  return 0;
+}
+
+// A single-byte code page's text in UTF-16 by its table, one unit a byte as
+// the layer converts it, then in modified UTF-8.
+int local_by_single_byte_table(const utf16_unit* table, const unsigned char* bytes, size_t length,
+                               char** out) {
+  utf16_unit* const units = static_cast<utf16_unit*>(malloc((length + 1) * sizeof(utf16_unit)));
+  if (units == nullptr) return -1;
+  for (size_t i = 0; i < length; ++i) units[i] = table[bytes[i]];
+  units[length] = 0;
+  *out = utf16_to_utf8(units);
+  free(units);
+  return 0;
+}
+
+}  // namespace
+
+char* local_buffer(size_t count, char** out) {
+  char* const buffer = static_cast<char*>(malloc(count + 1));
+  *out = buffer;
+  if (buffer == nullptr) {
+    fprintf(stderr, "Out of memory processing string to local charset\n");
+    return nullptr;
+  }
+  buffer[count - 1] = 0;
+  buffer[count] = 0;
+  return buffer;
+}
+
+int utf8_to_local_directly(const local_code_page_shortcuts& page, const char* text, char** out) {
+  const unsigned char* const bytes =
+      reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
+  const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
+  if (copies_as_it_is(page, bytes, measured)) {
+    if (!local_code_page_holds(measured.length)) return refuse_as_too_long();
+    char* const local = local_buffer(measured.length + 1, out);
+    if (local == nullptr) return -1;
+    memcpy(local, bytes, measured.length);
+    return 0;
+  }
+  if (page.single_byte_from_utf16 == nullptr) return shortcut_not_taken;
+  return utf8_by_single_byte_table(page, bytes, measured.length, out);
+}
+
+// Empty text, and text past an int's range, are left to the layer, which
+// refuses both.
+int local_to_utf8_directly(const local_code_page_shortcuts& page, const char* text, char** out) {
+  if (text == nullptr) return shortcut_not_taken;
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
+  const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
+  if (measured.length == 0 || measured.length > static_cast<size_t>(INT_MAX)) {
+    return shortcut_not_taken;
+  }
+  if (copies_as_it_is(page, bytes, measured)) {
+    // Null when out of memory, as the encoder's output would be.
+    *out = static_cast<char*>(malloc(measured.length + 1));
+    if (*out != nullptr) memcpy(*out, bytes, measured.length + 1);
+    return 0;
+  }
+  if (page.single_byte_to_utf16 == nullptr) return shortcut_not_taken;
+  return local_by_single_byte_table(page.single_byte_to_utf16, bytes, measured.length, out);
+}
