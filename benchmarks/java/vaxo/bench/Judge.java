@@ -1,0 +1,53 @@
+package vaxo.bench;
+
+import java.util.function.DoubleFunction;
+
+/**
+ * Holds each figure to its target on the median across JVMs, and counts the
+ * verdicts, apart those the JVMs of one configuration disagree on: those sit
+ * within noise of their bound.
+ */
+final class Judge {
+    private int met;
+    private int missed;
+    private int withinNoise;
+
+    /** "name figure (spread) (bound: verdict)", or "(no target)". */
+    String ratio(CaseKey key, String ratio, Spread figure) {
+        return judge(key, ratio, ratio, figure, Numbers::format, "");
+    }
+
+    String judge(CaseKey key, String ratio, String shownAs, Spread figure, DoubleFunction<String> format, String unit) {
+        String measured = shownAs + " " + figure.text(format, unit);
+        Targets.Bound bound = Targets.find(key, ratio);
+        if (bound == null) {
+            return measured + " (no target)";
+        }
+        boolean ok = bound.met(figure.median);
+        if (ok) {
+            met++;
+        } else {
+            missed++;
+        }
+        boolean noisy = figure.acrossJvms()
+                && (bound.met(figure.min) != ok || bound.met(figure.max) != ok);
+        if (noisy) {
+            withinNoise++;
+        }
+        return measured + " (" + bound + ": " + (ok ? "met" : "**missed**")
+                + (noisy ? ", within the JVMs' spread" : "") + ")";
+    }
+
+    String summary() {
+        return String.format("Targets met: %d, missed: %d; of these, %d within the spread across JVMs.", met, missed,
+                withinNoise);
+    }
+
+    int missed() {
+        return missed;
+    }
+
+    int judged() {
+        return met + missed;
+    }
+}
