@@ -3,9 +3,9 @@ package vaxo.bench;
 import java.util.function.DoubleFunction;
 
 /**
- * Holds each figure to its target on the median across JVMs, and counts the
- * verdicts, apart those the JVMs of one configuration disagree on: those sit
- * within noise of their bound.
+ * Holds each figure to its target on its median (across JVMs for the Java
+ * harness), and counts the verdicts, and among them those the JVMs (or the
+ * native repetitions) disagree on: those sit within noise of their bound.
  */
 final class Judge {
     private int met;
@@ -29,18 +29,17 @@ final class Judge {
         } else {
             missed++;
         }
-        boolean noisy = figure.acrossJvms()
-                && (bound.met(figure.min) != ok || bound.met(figure.max) != ok);
+        boolean noisy = figure.showsNoise() && (bound.met(figure.min) != ok || bound.met(figure.max) != ok);
         if (noisy) {
             withinNoise++;
         }
         return measured + " (" + bound + ": " + (ok ? "met" : "**missed**")
-                + (noisy ? ", within the JVMs' spread" : "") + ")";
+                + (noisy ? ", within the " + figure.across + "' spread" : "") + ")";
     }
 
     String summary() {
-        return String.format("Targets met: %d, missed: %d; of these, %d within the spread across JVMs.", met, missed,
-                withinNoise);
+        return String.format("Targets met: %d, missed: %d; of these, %d within noise (the bound inside the spread "
+                + "across JVMs, or across repetitions for native figures).", met, missed, withinNoise);
     }
 
     int missed() {

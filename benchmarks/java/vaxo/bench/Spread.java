@@ -2,12 +2,15 @@ package vaxo.bench;
 
 import java.util.Arrays;
 import java.util.function.DoubleFunction;
+import java.util.function.DoubleUnaryOperator;
 
 /** A figure as the median of several, with their min and max and what they were taken across. */
 final class Spread {
     /** Across the JVMs of one configuration: the spread a verdict is read against. */
     static final String JVMS = "JVMs";
     static final String ROUNDS = "rounds";
+    /** Across the native benchmarks' repetitions, each pass running every benchmark once. */
+    static final String REPETITIONS = "repetitions";
 
     final double median;
     final double min;
@@ -44,12 +47,23 @@ final class Spread {
         return sorted.length % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
 
-    Spread scaled(double factor) {
-        return new Spread(median * factor, min * factor, max * factor, count, across);
+    /** The spread through a function that keeps the order of figures. */
+    Spread map(DoubleUnaryOperator increasing) {
+        return new Spread(increasing.applyAsDouble(median), increasing.applyAsDouble(min),
+                increasing.applyAsDouble(max), count, across);
     }
 
-    boolean acrossJvms() {
-        return across.equals(JVMS) && count > 1;
+    /** The same figures, taken across something else. */
+    Spread across(String what) {
+        return new Spread(median, min, max, count, what);
+    }
+
+    /**
+     * Whether the spread measures the noise a verdict must clear: that of
+     * JVMs, or of the passes of the native run. A single JVM's rounds do not.
+     */
+    boolean showsNoise() {
+        return count > 1 && (across.equals(JVMS) || across.equals(REPETITIONS));
     }
 
     /** "median unit (min–max)", the brackets only where they differ from the median. */

@@ -45,7 +45,8 @@ final class Table {
         out.append(judge.summary()).append(" Java figures are the median across JVMs of each JVM's median over its "
                 + "rounds, ratios the median across JVMs of each JVM's median of the ratios within a round, "
                 + "(min–max) across JVMs in brackets (across rounds where one JVM ran); native figures are medians "
-                + "of the repetitions, (min–max) in brackets, native ratios those of the medians.\n");
+                + "of the repetitions, (min–max) in brackets, native ratios the median (min–max) of the ratios "
+                + "within a repetition.\n");
         for (String note : measurements.notes()) {
             out.append("- ").append(note).append('\n');
         }
@@ -134,27 +135,32 @@ final class Table {
             }
             Series iconv = find(NATIVE_RUNTIME, key, "iconv", "time");
             Series memcpy = find(NATIVE_RUNTIME, memcpyOf(key), "memcpy", "time");
-            double oursTime = ours.summary().median;
             List<String> ratios = new ArrayList<>();
             if (iconv != null) {
-                ratios.add(judge.ratio(key, Targets.ICONV_OURS, Spread.exact(iconv.summary().median / oursTime)));
+                ratios.add(judge.ratio(key, Targets.ICONV_OURS, perRepetition(iconv.ratioTo(ours))));
             }
             if (memcpy != null) {
-                ratios.add(judge.ratio(key, Targets.OURS_MEMCPY, Spread.exact(oursTime / memcpy.summary().median)));
+                ratios.add(judge.ratio(key, Targets.OURS_MEMCPY, perRepetition(ours.ratioTo(memcpy))));
             }
             if (previous != null && previous.key.sameCodecRunAs(key)) {
                 double doublings = Math.log((double) key.inputBytes / previous.key.inputBytes) / Math.log(2);
-                double step = Math.pow(oursTime / previous.summary().median, 1 / doublings);
                 // Linear cost is exactly 2.00 per doubling, so the step is
                 // judged at the two decimals shown: the third is noise.
-                double shown = Math.round(step * 100) / 100.0;
+                Spread step = perRepetition(ours.ratioTo(previous))
+                        .map(r -> Math.round(Math.pow(r, 1 / doublings) * 100) / 100.0);
                 ratios.add(judge.judge(key, Targets.STEP, Targets.STEP + " from " + Numbers.size(previous.key.inputBytes),
-                        Spread.exact(shown), Numbers::format, ""));
+                        step, Numbers::format, ""));
             }
             add(key, NATIVE_RUNTIME, timeCell("ours", ours), memcpy != null ? timeCell("memcpy", memcpy) : "",
                     iconv != null ? timeCell("iconv", iconv) : "", ratios);
             previous = ours;
         }
+    }
+
+    // Native ratios pair the repetitions by index: each pass of the native
+    // run measures every benchmark once, in a shuffled order.
+    private static Spread perRepetition(Spread ratio) {
+        return ratio.across(Spread.REPETITIONS);
     }
 
     private static CaseKey memcpyOf(CaseKey key) {
@@ -183,10 +189,10 @@ final class Table {
         }
         Spread time = s.summary();
         double scale = Numbers.timeScale(time.median);
-        return label + " " + time.scaled(1 / scale).text(Numbers::format, Numbers.timeUnit(scale));
+        return label + " " + time.map(v -> v / scale).text(Numbers::format, Numbers.timeUnit(scale));
     }
 
     private static String rateCell(Series s) {
-        return s.summary().scaled(1e-3).text(Numbers::format, "k/s");
+        return s.summary().map(v -> v / 1e3).text(Numbers::format, "k/s");
     }
 }
