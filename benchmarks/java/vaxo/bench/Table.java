@@ -59,22 +59,9 @@ final class Table {
 
     private void row(String runtime, CaseKey key) {
         switch (key.group) {
-            case "forwarding": {
-                Series bridge = find(runtime, key, "bridge", "time");
-                Series floor = find(runtime, key, "floor", "time");
-                Series jna = find(runtime, key, "JNA", "time");
-                Series ffm = find(runtime, key, "FFM", "time");
-                List<String> ratios = new ArrayList<>();
-                ratios.add(judge.ratio(key, Targets.FORWARD_FLOOR, bridge.ratioTo(floor)));
-                if (jna != null) {
-                    ratios.add(judge.ratio(key, Targets.JNA_BRIDGE, jna.ratioTo(bridge)));
-                }
-                if (ffm != null) {
-                    ratios.add(judge.ratio(key, Targets.BRIDGE_FFM, bridge.ratioTo(ffm)));
-                }
-                add(key, runtime, timeCell("bridge", bridge), timeCell("empty native", floor), alternatives(jna, ffm), ratios);
+            case "forwarding":
+                callRow(runtime, key, "empty native", Targets.FORWARD_FLOOR, false);
                 break;
-            }
             case "client call": {
                 Series client = find(runtime, key, "vx_init", "time");
                 Series empty = find(runtime, key, "empty", "time");
@@ -83,22 +70,9 @@ final class Table {
                                 + " (no target)"));
                 break;
             }
-            case "eval": {
-                Series bridge = find(runtime, key, "bridge", "time");
-                Series floor = find(runtime, key, "floor", "time");
-                Series jna = find(runtime, key, "JNA", "time");
-                Series ffm = find(runtime, key, "FFM", "time");
-                List<String> ratios = new ArrayList<>();
-                ratios.add(judge.ratio(key, Targets.BRIDGE_FLOOR, bridge.ratioTo(floor)));
-                if (jna != null) {
-                    ratios.add(judge.ratio(key, Targets.JNA_BRIDGE, jna.ratioTo(bridge)));
-                }
-                if (ffm != null) {
-                    ratios.add(judge.ratio(key, "FFM / bridge", ffm.ratioTo(bridge)));
-                }
-                add(key, runtime, timeCell("bridge", bridge), timeCell("JNI floor", floor), alternatives(jna, ffm), ratios);
+            case "eval":
+                callRow(runtime, key, "JNI floor", Targets.BRIDGE_FLOOR, true);
                 break;
-            }
             case "callbacks": {
                 Series bridge = find(runtime, key, "bridge", "per delivery");
                 Series floor = find(runtime, key, "floor", "per delivery");
@@ -124,6 +98,25 @@ final class Table {
             default:
                 break;
         }
+    }
+
+    // The bridge next to its floor, JNA and FFM; the FFM ratio is taken
+    // whichever way its target reads.
+    private void callRow(String runtime, CaseKey key, String floorName, String floorRatio, boolean ffmOverBridge) {
+        Series bridge = find(runtime, key, "bridge", "time");
+        Series floor = find(runtime, key, "floor", "time");
+        Series jna = find(runtime, key, "JNA", "time");
+        Series ffm = find(runtime, key, "FFM", "time");
+        List<String> ratios = new ArrayList<>();
+        ratios.add(judge.ratio(key, floorRatio, bridge.ratioTo(floor)));
+        if (jna != null) {
+            ratios.add(judge.ratio(key, Targets.JNA_BRIDGE, jna.ratioTo(bridge)));
+        }
+        if (ffm != null) {
+            ratios.add(ffmOverBridge ? judge.ratio(key, "FFM / bridge", ffm.ratioTo(bridge))
+                    : judge.ratio(key, Targets.BRIDGE_FFM, bridge.ratioTo(ffm)));
+        }
+        add(key, runtime, timeCell("bridge", bridge), timeCell(floorName, floor), alternatives(jna, ffm), ratios);
     }
 
     private void codecRows() {
