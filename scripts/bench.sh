@@ -35,8 +35,8 @@ native_min_seconds=$(awk -v s="$scale" 'BEGIN { print 0.1 * s }')
 # A fixed Java heap, touched from the start, so that the resident set moves
 # only with native memory.
 jvm_options=(-Xms512m -Xmx512m -XX:+AlwaysPreTouch
-  -Djava.library.path="$libdir" -Dvx.bench.libdir="$libdir" -Dvaxo.client.path="$standin_dir"
-  -Dvx.bench.standin="$standin_dir" -Dvx.bench.scale="$scale" -cp "$classpath")
+  -Djava.library.path="$libdir" -Dvaxo.client.path="$standin_dir" -Dvx.bench.standin="$standin_dir"
+  -Dvx.bench.scale="$scale" -cp "$classpath")
 
 # Each configuration's JVMs take turns with the others'. The code set is the
 # process's, so each other one needs JVMs of its own; there only eval is

@@ -16,8 +16,9 @@ import vaxo.api.wrapper.VAXOAPI;
  * The bridge next to its floor and to JNA and FFM, in this one JVM: each
  * sample goes to the raw file given as the only argument.
  *
- * <p>Properties: vx.bench.libdir (where the bridge and the benchmark
- * natives are), vx.bench.standin (where the stand-in client is), and those
+ * <p>Properties: vx.bench.standin (the folder of the stand-in client, which
+ * JNA and FFM load; the bridge and the benchmark natives come from
+ * java.library.path), and those
  * {@link Options} reads: vx.bench.scale, vx.bench.rounds, vx.bench.heap.evals,
  * vx.bench.process and vx.bench.groups.
  */
