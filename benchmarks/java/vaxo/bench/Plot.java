@@ -89,7 +89,7 @@ final class Plot {
         script.append("set terminal pngcairo size 1800,800 font ',10' noenhanced\n");
         script.append("set output '").append(png).append("'\n");
         script.append("set multiplot layout 1,2\n");
-        script.append("set logscale xy\nset grid\nset key top left\nset bars small\n");
+        script.append("set logscale xy\nset grid\nset key top left font ',8' spacing 0.9\nset bars small\n");
         script.append("set xlabel 'text length (bytes of UTF-8)'\nset ylabel 'time per call (ns)'\n");
         int file = 0;
         if (!evalLines.isEmpty()) {
