@@ -33,7 +33,10 @@ final class Judge {
         if (noisy) {
             withinNoise++;
         }
-        return measured + " (" + bound + ": " + (ok ? "met" : "**missed**")
+        // Where the figure shown rounds to the bound, the digits that decided.
+        String decided = format.apply(figure.median).equals(format.apply(bound.value))
+                ? " at " + Numbers.precise(figure.median) : "";
+        return measured + " (" + bound + ": " + (ok ? "met" : "**missed**") + decided
                 + (noisy ? ", within the " + figure.across + "' spread" : "") + ")";
     }
 

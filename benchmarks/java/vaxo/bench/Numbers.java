@@ -16,6 +16,11 @@ final class Numbers {
         return String.format(Locale.ROOT, magnitude >= 100 ? "%.0f" : magnitude >= 10 ? "%.1f" : "%.2f", value);
     }
 
+    /** A figure with the digits a rounded one hides. */
+    static String precise(double value) {
+        return String.format(Locale.ROOT, "%.4g", value);
+    }
+
     /** A value in a raw record: enough digits to lose nothing a figure shows. */
     static String raw(double value) {
         return String.format(Locale.ROOT, "%.6g", value);

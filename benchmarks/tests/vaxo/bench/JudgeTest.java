@@ -21,7 +21,9 @@ class JudgeTest {
                 Arguments.of(acrossJvms(1.30, 1.20, 1.50), "(≤ 1.35: met, within the JVMs' spread)"),
                 Arguments.of(acrossJvms(1.40, 1.30, 1.38), "(≤ 1.35: **missed**, within the JVMs' spread)"),
                 Arguments.of(acrossJvms(1.10, 1.20, 1.30), "(≤ 1.35: met)"),
-                Arguments.of(acrossJvms(1.35, 1.35, 1.35), "(≤ 1.35: met)"),
+                // A figure shown as the bound says which side it fell on.
+                Arguments.of(acrossJvms(1.35, 1.35, 1.35), "(≤ 1.35: met at 1.350)"),
+                Arguments.of(acrossJvms(1.3512, 1.31, 1.41), "(≤ 1.35: **missed** at 1.351, within the JVMs' spread)"),
                 // One JVM's rounds always straddle something; only JVMs count as noise.
                 Arguments.of(Spread.of(new double[] {1.30, 1.20, 1.50}, Spread.ROUNDS), "(≤ 1.35: met)"));
     }
