@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "raw_records.h"
 #include "vx_standin.h"
 
 namespace {
@@ -28,6 +29,11 @@ void measure_call(benchmark::State& state, int_function chosen) {
 }  // namespace
 
 void register_client_call_benchmarks() {
-  benchmark::RegisterBenchmark("client_call/vx_init", [](benchmark::State& state) { measure_call(state, vx_init); });
-  benchmark::RegisterBenchmark("client_call/empty", [](benchmark::State& state) { measure_call(state, empty_function); });
+  native_case fields;
+  fields.group = "client call";
+  fields.operation = "int function(int) through a pointer";
+  fields.subject = "vx_init";
+  register_case(fields, [](benchmark::State& state) { measure_call(state, vx_init); });
+  fields.subject = "empty";
+  register_case(fields, [](benchmark::State& state) { measure_call(state, empty_function); });
 }

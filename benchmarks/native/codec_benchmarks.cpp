@@ -1,7 +1,6 @@
 // The four converters and the local code page layer next to memcpy and to
 // glibc's iconv doing the same conversion, on ASCII, Latin-1 and CJK text.
-// Benchmarks are named converter/text@code set/subject/bytes, where bytes is
-// the length of the text in UTF-8.
+// A case's input bytes are the length of its text in UTF-8.
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "local_code_page.h"
+#include "raw_records.h"
 #include "text_codecs.h"
 
 namespace {
@@ -277,15 +277,18 @@ void register_conversion(const conversion& c, const text_kind& kind, const local
     if (c.local && text.local.empty()) {
       continue;
     }
-    std::string name = std::string(c.name) + "/" + kind.name;
+    native_case fields;
+    fields.group = "codecs";
+    fields.operation = c.name;
+    fields.text = kind.name;
     if (c.local) {
-      name += std::string("@") + setting.code_set;
+      fields.code_set = setting.code_set;
     }
-    std::string suffix = "/" + std::to_string(size);
-    benchmark::RegisterBenchmark((name + "/ours" + suffix).c_str(),
-        [&c, &setting, &text](benchmark::State& state) { measure_ours(state, c, setting, text); });
-    benchmark::RegisterBenchmark((name + "/iconv" + suffix).c_str(),
-        [&c, &setting, &text](benchmark::State& state) { measure_iconv(state, c, setting, text); });
+    fields.input_bytes = static_cast<long long>(size);
+    fields.subject = "ours";
+    register_case(fields, [&c, &setting, &text](benchmark::State& state) { measure_ours(state, c, setting, text); });
+    fields.subject = "iconv";
+    register_case(fields, [&c, &setting, &text](benchmark::State& state) { measure_iconv(state, c, setting, text); });
   }
 }
 
@@ -294,8 +297,13 @@ void register_conversion(const conversion& c, const text_kind& kind, const local
 void register_codec_benchmarks() {
   for (size_t size : text_sizes) {
     const sample_text& text = keep(make_text(ascii_text, size, nullptr));
-    benchmark::RegisterBenchmark(("memcpy/" + std::to_string(size)).c_str(),
-        [&text](benchmark::State& state) { measure_memcpy(state, text); });
+    native_case fields;
+    fields.group = "codecs";
+    fields.operation = "memcpy";
+    fields.text = ascii_text.name;
+    fields.input_bytes = static_cast<long long>(size);
+    fields.subject = "memcpy";
+    register_case(fields, [&text](benchmark::State& state) { measure_memcpy(state, text); });
   }
   for (const conversion& c : conversions) {
     if (c.local) continue;

@@ -1,6 +1,9 @@
-// The native benchmarks in one binary, for Google Benchmark's own flags.
+// The native benchmarks in one binary, for Google Benchmark's own flags;
+// --benchmark_out receives raw records.
 
 #include <benchmark/benchmark.h>
+
+#include "raw_records.h"
 
 void register_codec_benchmarks();
 void register_client_call_benchmarks();
@@ -12,7 +15,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
-  benchmark::RunSpecifiedBenchmarks();
+  raw_record_reporter raw;
+  benchmark::RunSpecifiedBenchmarks(nullptr, &raw);
   benchmark::Shutdown();
   return 0;
 }

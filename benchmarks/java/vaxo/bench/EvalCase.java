@@ -23,13 +23,13 @@ final class EvalCase {
     private static final String KANJI_PATTERN =
             "\u6771\u4eac\u306f\u6674\u308c\u3001\u6c17\u6e29\u306f\u4e8c\u5341\u5ea6\u3002";
 
-    final String name;
+    final CaseKey key;
     final String command;
     /** What the client is scripted to answer; null when it echoes the command. */
     final String result;
 
-    private EvalCase(String name, String command, String result) {
-        this.name = name;
+    private EvalCase(String text, String codeSet, String command, String result) {
+        this.key = CaseKey.eval(text, codeSet, utf8Bytes(command), utf8Bytes(result != null ? result : command));
         this.command = command;
         this.result = result;
     }
@@ -40,35 +40,32 @@ final class EvalCase {
      * Latin-1 text, under EUC-JP the kanji: the text each code set holds.
      */
     static List<EvalCase> forCodeSet(String javaName) {
-        // Java calls glibc's EUC-JP "x-euc-jp-linux".
-        String codeSet = javaName.toLowerCase(Locale.ROOT).contains("euc-jp") ? "EUC-JP" : javaName;
+        String codeSet = codeSetOf(javaName);
         List<EvalCase> cases = new ArrayList<>();
         boolean utf8 = codeSet.equals("UTF-8");
         if (utf8) {
-            cases.add(echo(SHORT));
-            cases.add(echo(MEDIUM));
-            cases.add(echo(LONGEST));
-            cases.add(new EvalCase(SHORT + " B -> " + LONGEST + " B", ascii(SHORT), ascii(LONGEST)));
-            cases.add(new EvalCase(LONGEST + " B -> " + SHORT + " B", ascii(LONGEST), ascii(SHORT)));
+            for (int length : new int[] {SHORT, MEDIUM, LONGEST}) {
+                cases.add(new EvalCase("ASCII", codeSet, ascii(length), null));
+            }
+            cases.add(new EvalCase("ASCII", codeSet, ascii(SHORT), ascii(LONGEST)));
+            cases.add(new EvalCase("ASCII", codeSet, ascii(LONGEST), ascii(SHORT)));
         }
         if (utf8 || codeSet.equals("ISO-8859-1")) {
-            cases.add(nonAscii("Latin-1", LATIN1_PATTERN, codeSet));
+            cases.add(new EvalCase("Latin-1", codeSet, repeat(LATIN1_PATTERN, NON_ASCII_MAX), null));
         }
         if (utf8 || codeSet.equals("EUC-JP")) {
-            cases.add(nonAscii("kanji", KANJI_PATTERN, codeSet));
+            cases.add(new EvalCase("kanji", codeSet, repeat(KANJI_PATTERN, NON_ASCII_MAX), null));
         }
         return cases;
     }
 
-    // Named "Latin-1 254 B -> 254 B, UTF-8": the length in UTF-8, the local code set.
-    private static EvalCase nonAscii(String kind, String pattern, String codeSet) {
-        String text = repeat(pattern, NON_ASCII_MAX);
-        int bytes = text.getBytes(StandardCharsets.UTF_8).length;
-        return new EvalCase(kind + " " + bytes + " B -> " + bytes + " B, " + codeSet, text, null);
+    /** The code set as the raw records name it: Java calls glibc's EUC-JP "x-euc-jp-linux". */
+    static String codeSetOf(String javaName) {
+        return javaName.toLowerCase(Locale.ROOT).contains("euc-jp") ? "EUC-JP" : javaName;
     }
 
-    private static EvalCase echo(int length) {
-        return new EvalCase(length + " B -> " + length + " B", ascii(length), null);
+    private static int utf8Bytes(String text) {
+        return text.getBytes(StandardCharsets.UTF_8).length;
     }
 
     static String ascii(int length) {

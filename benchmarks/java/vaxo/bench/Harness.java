@@ -50,18 +50,18 @@ final class Harness {
     private static final int OVERSHOOT = 4;
 
     private final String runtime;
+    private final int process;
     private final PrintWriter raw;
-    private final String group;
-    private final String caseName;
+    private final CaseKey key;
     private final Metric[] metrics;
     private final List<String> names = new ArrayList<>();
     private final List<Trial> trials = new ArrayList<>();
 
-    Harness(String runtime, PrintWriter raw, String group, String caseName, Metric[] metrics) {
+    Harness(String runtime, int process, PrintWriter raw, CaseKey key, Metric[] metrics) {
         this.runtime = runtime;
+        this.process = process;
         this.raw = raw;
-        this.group = group;
-        this.caseName = caseName;
+        this.key = key;
         this.metrics = metrics;
     }
 
@@ -106,24 +106,18 @@ final class Harness {
                 double[] costs = trials.get(i).run(batch[i]);
                 for (int m = 0; m < metrics.length; m++) {
                     samples[i][m][round] = costs[m];
-                    raw.printf("%s\t%s\t%s\t%s\t%s\t%s\t%d\t%.6g%n", runtime, group, caseName, names.get(i),
-                            metrics[m].name, metrics[m].unit, round, costs[m]);
+                    raw.println(new RawRecord(runtime, process, key, names.get(i), metrics[m].name, metrics[m].unit,
+                            round, costs[m]).line());
                 }
             }
         }
         raw.flush();
 
-        StringBuilder line = new StringBuilder(String.format("%-10s %-28s", group, caseName));
+        StringBuilder line = new StringBuilder(String.format("%-10s %-28s", key.group, key.label()));
         for (int i = 0; i < count; i++) {
-            line.append(String.format("  %s %.4g %s", names.get(i), median(samples[i][0]), metrics[0].unit));
+            line.append("  ").append(names.get(i)).append(' ').append(Numbers.format(Spread.median(samples[i][0])))
+                    .append(' ').append(metrics[0].unit);
         }
         System.err.println(line);
-    }
-
-    static double median(double[] values) {
-        double[] sorted = values.clone();
-        Arrays.sort(sorted);
-        int middle = sorted.length / 2;
-        return sorted.length % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
 }

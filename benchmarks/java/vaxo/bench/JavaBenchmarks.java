@@ -1,13 +1,12 @@
 package vaxo.bench;
 
-import java.io.FileWriter;
 import java.io.IOException;
 import java.io.PrintWriter;
 import java.nio.charset.Charset;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Paths;
 import java.util.ArrayList;
-import java.util.Arrays;
 import java.util.List;
 import java.util.concurrent.atomic.LongAdder;
 import java.util.function.IntSupplier;
@@ -15,36 +14,36 @@ import vaxo.api.wrapper.VAXOAPI;
 
 /**
  * The bridge next to its floor and to JNA and FFM, in this one JVM: each
- * sample goes to the raw file given as the only argument, one line of
- * runtime, group, case, subject, metric, unit, round and value.
+ * sample goes to the raw file given as the only argument.
  *
- * <p>Properties: vx.bench.libdir (where the bridge and the benchmark natives
- * are), vx.bench.standindir (where the stand-in client is), vx.bench.scale
- * (multiplies every warm-up and batch time; below 1 for a quick look),
- * vx.bench.rounds, vx.bench.heap.evals, vx.bench.groups (a comma-separated choice of forwarding, eval, callbacks, heap).
+ * <p>Properties: vx.bench.standin (the folder of the stand-in client, which
+ * JNA and FFM load; the bridge and the benchmark natives come from
+ * java.library.path), and those
+ * {@link Options} reads: vx.bench.scale, vx.bench.rounds, vx.bench.heap.evals,
+ * vx.bench.process and vx.bench.groups.
  */
 public final class JavaBenchmarks {
-    private static final double SCALE = Double.parseDouble(System.getProperty("vx.bench.scale", "1"));
-    private static final int ROUNDS = Integer.getInteger("vx.bench.rounds", 15);
-    private static final Harness.Settings CALLS = new Harness.Settings(3.0 * SCALE, 0.02 * SCALE, ROUNDS);
-    private static final Harness.Settings DELIVERIES = new Harness.Settings(1.0 * SCALE, 0.05 * SCALE, ROUNDS);
-    private static final int HEAP_EVALS = Integer.getInteger("vx.bench.heap.evals", 10_000_000);
-    private static final int HEAP_WARMUP_EVALS = HEAP_EVALS / 10;
     private static final int HEAP_SAMPLES = 10;
+    // A tenth of the calls again, before the first reading, warms up.
+    private static final int HEAP_WARMUP_SHARE = 10;
     private static final int KIB_PER_MIB = 1024;
     private static final int[] CLIENT_THREADS = {1, 4};
     private static final String MESSAGE_TEXT = "status: ready 42";
     private static final Harness.Metric[] DELIVERY_METRICS = {
         new Harness.Metric("per delivery", "ns"), new Harness.Metric("per second", "1/s")};
-    private static final List<String> GROUPS =
-            Arrays.asList(System.getProperty("vx.bench.groups", "forwarding,eval,callbacks,heap").split(","));
     private static final Charset LOCAL = Charset.forName(System.getProperty("native.encoding"));
 
+    private final Options options;
+    private final Harness.Settings calls;
+    private final Harness.Settings deliveries;
     private final String runtime;
     private final PrintWriter raw;
     private final List<Alternative> alternatives = new ArrayList<>();
 
-    private JavaBenchmarks(String runtime, PrintWriter raw) {
+    private JavaBenchmarks(Options options, String runtime, PrintWriter raw) {
+        this.options = options;
+        this.calls = new Harness.Settings(3.0 * options.scale, 0.02 * options.scale, options.rounds);
+        this.deliveries = new Harness.Settings(1.0 * options.scale, 0.05 * options.scale, options.rounds);
         this.runtime = runtime;
         this.raw = raw;
     }
@@ -54,10 +53,19 @@ public final class JavaBenchmarks {
             System.err.println("usage: JavaBenchmarks RAW_FILE");
             System.exit(2);
         }
+        Options options;
+        try {
+            options = Options.from(System.getProperties());
+        } catch (IllegalArgumentException e) {
+            System.err.println("JavaBenchmarks: " + e.getMessage());
+            System.exit(2);
+            return;
+        }
         String runtime = "JDK " + Runtime.version().feature() + " "
                 + ("64".equals(System.getProperty("sun.arch.data.model")) ? "x86-64" : "i386");
-        try (PrintWriter raw = new PrintWriter(new FileWriter(args[0]))) {
-            JavaBenchmarks benchmarks = new JavaBenchmarks(runtime, raw);
+        try (PrintWriter raw = new PrintWriter(Files.newBufferedWriter(Paths.get(args[0]), StandardCharsets.UTF_8))) {
+            RawFile.writeHeader(raw);
+            JavaBenchmarks benchmarks = new JavaBenchmarks(options, runtime, raw);
             benchmarks.note("java.vm.version=" + System.getProperty("java.vm.version")
                     + ", native.encoding=" + LOCAL.name());
             benchmarks.run();
@@ -67,26 +75,29 @@ public final class JavaBenchmarks {
     private void run() throws IOException {
         VAXOAPI.init(0);
         Client.reset();
-        String client = System.getProperty("vx.bench.standindir") + "/" + System.mapLibraryName(VAXOAPI.clientLibraryName());
+        String client = System.getProperty("vx.bench.standin") + "/" + System.mapLibraryName(VAXOAPI.clientLibraryName());
         loadAlternatives(client);
-        if (GROUPS.contains("forwarding")) {
+        if (options.groups.contains("forwarding")) {
             forwarding();
         }
-        if (GROUPS.contains("eval")) {
+        if (options.groups.contains("eval")) {
             for (EvalCase c : EvalCase.forCodeSet(LOCAL.name())) {
                 eval(c);
             }
         }
-        if (GROUPS.contains("callbacks")) {
+        if (options.groups.contains("callbacks")) {
             callbacks();
         }
-        if (GROUPS.contains("heap")) {
+        if (options.groups.contains("heap")) {
             heap();
         }
     }
 
+    // Said once, by the first of a configuration's JVMs.
     private void note(String text) {
-        raw.println("#note\t" + runtime + "\t" + text);
+        if (options.process == 1) {
+            RawFile.writeNote(raw, runtime, text);
+        }
         System.err.println(runtime + ": " + text);
     }
 
@@ -117,13 +128,13 @@ public final class JavaBenchmarks {
     }
 
     private void forwarding() {
-        Harness harness = new Harness(runtime, raw, "forwarding", "init(int)", Harness.TIME)
+        Harness harness = new Harness(runtime, options.process, raw, CaseKey.forwarding("init(int)"), Harness.TIME)
                 .add("bridge", new BridgeForward())
                 .add("floor", new FloorForward());
         for (Alternative alternative : alternatives) {
             harness.add(alternative.name(), alternative.forward());
         }
-        harness.run(CALLS);
+        harness.run(calls);
     }
 
     private void eval(EvalCase c) {
@@ -131,26 +142,26 @@ public final class JavaBenchmarks {
             // The scripted results are ASCII, the same bytes in every form,
             // so the floor, which passes modified UTF-8, gets them too.
             if (!Client.scriptEvalResult(c.result.getBytes(LOCAL))) {
-                throw new IllegalStateException("cannot script the result of " + c.name);
+                throw new IllegalStateException("cannot script the result of " + c.key);
             }
         }
         String expected = c.result != null ? c.result : c.command;
         check(c, "bridge", VAXOAPI.eval(c.command), expected);
         check(c, "floor", Floor.roundTrip(c.command), expected);
-        Harness harness = new Harness(runtime, raw, "eval", c.name, Harness.TIME)
+        Harness harness = new Harness(runtime, options.process, raw, c.key, Harness.TIME)
                 .add("bridge", new BridgeEval(c.command))
                 .add("floor", new FloorEval(c.command));
         for (Alternative alternative : alternatives) {
             check(c, alternative.name(), alternative.evalOnce(c.command), expected);
             harness.add(alternative.name(), alternative.eval(c.command));
         }
-        harness.run(CALLS);
+        harness.run(calls);
         Client.reset();
     }
 
     private static void check(EvalCase c, String subject, String actual, String expected) {
         if (!expected.equals(actual)) {
-            throw new IllegalStateException(subject + " answers " + c.name + " wrongly: " + actual);
+            throw new IllegalStateException(subject + " answers " + c.key + " wrongly: " + actual);
         }
     }
 
@@ -167,14 +178,13 @@ public final class JavaBenchmarks {
         }
         for (int kind : new int[] {Client.MESSAGE, Client.EVENT}) {
             for (int threads : CLIENT_THREADS) {
-                String name = (kind == Client.MESSAGE ? "messages" : "events") + ", " + threads
-                        + (threads == 1 ? " client thread" : " client threads");
+                CaseKey key = CaseKey.callbacks(kind == Client.MESSAGE ? "messages" : "events", threads);
                 IntSupplier bridge = kind == Client.MESSAGE ? VAXOAPI::register_msg_callback : VAXOAPI::register_evt_callback;
                 IntSupplier floor = kind == Client.MESSAGE ? Floor::registerMessageTrampoline : Floor::registerEventTrampoline;
-                new Harness(runtime, raw, "callbacks", name, DELIVERY_METRICS)
+                new Harness(runtime, options.process, raw, key, DELIVERY_METRICS)
                         .addTrial("bridge", deliveries(kind, threads, bridge, delivered))
                         .addTrial("floor", deliveries(kind, threads, floor, delivered))
-                        .run(DELIVERIES);
+                        .run(deliveries);
             }
         }
     }
@@ -211,23 +221,25 @@ public final class JavaBenchmarks {
         for (int i = 0; i < commands.length; i++) {
             commands[i] = echoes.get(i).command;
         }
-        Harness.sink += evals(commands, HEAP_WARMUP_EVALS);
+        Harness.sink += evals(commands, options.heapEvals / HEAP_WARMUP_SHARE);
         long before = residentKiB();
         long peak = before;
         for (int sample = 0; sample < HEAP_SAMPLES; sample++) {
-            Harness.sink += evals(commands, HEAP_EVALS / HEAP_SAMPLES);
+            Harness.sink += evals(commands, options.heapEvals / HEAP_SAMPLES);
             peak = Math.max(peak, residentKiB());
         }
         long after = residentKiB();
-        String name = String.format("%,d eval calls", HEAP_EVALS);
-        writeHeap(name, "RSS after warm-up", before);
-        writeHeap(name, "RSS growth", after - before);
-        writeHeap(name, "RSS peak growth", peak - before);
-        System.err.printf("heap       %s  RSS %d KiB, growth %d KiB, peak growth %d KiB%n", name, before, after - before, peak - before);
+        CaseKey key = CaseKey.heap(EvalCase.codeSetOf(LOCAL.name()), options.heapEvals);
+        writeHeap(key, "RSS after warm-up", before);
+        writeHeap(key, "RSS growth", after - before);
+        writeHeap(key, "RSS peak growth", peak - before);
+        System.err.printf("heap       %s  RSS %d KiB, growth %d KiB, peak growth %d KiB%n", key.label(), before,
+                after - before, peak - before);
     }
 
-    private void writeHeap(String name, String metric, long kib) {
-        raw.printf("%s\theap\t%s\tbridge\t%s\tMiB\t0\t%.4f%n", runtime, name, metric, kib / (double) KIB_PER_MIB);
+    private void writeHeap(CaseKey key, String metric, long kib) {
+        raw.println(new RawRecord(runtime, options.process, key, "bridge", metric, "MiB", 0, kib / (double) KIB_PER_MIB)
+                .line());
         raw.flush();
     }
 

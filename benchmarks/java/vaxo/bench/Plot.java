@@ -9,23 +9,22 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collection;
 import java.util.List;
-import java.util.Locale;
 import java.util.Map;
 import java.util.TreeMap;
 
 /**
  * plot.png, drawn by gnuplot from one run: on the left eval's round trip
  * against text length in each JVM, with the non-ASCII cases of each code set
- * as single points, on the right the codecs on ASCII
- * against text length next to iconv and memcpy. Its script and data stay
- * beside it.
+ * as single points, on the right the codecs on ASCII against text length
+ * next to iconv and memcpy. Each point is a median, its bar the spread across
+ * JVMs (across repetitions for the codecs). Its script and data stay beside it.
  */
 final class Plot {
     private static final List<String> EVAL_SUBJECTS = Arrays.asList("bridge", "floor", "JNA", "FFM");
     private static final String[] EVAL_COLOURS = {"#d62728", "#000000", "#1f77b4", "#2ca02c"};
     private static final String[] CODEC_COLOURS = {"#d62728", "#1f77b4", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b"};
     private static final String MEMCPY_COLOUR = "#000000";
-    private static final String NON_ASCII_CASE = "\\S+ (\\d+) B -> \\1 B, .+";
+    private static final int NON_ASCII_POINT_TYPES = 10;
 
     private Plot() {
     }
@@ -34,7 +33,7 @@ final class Plot {
     private static final class Line {
         final String title;
         final String style;
-        final TreeMap<Integer, Double> points = new TreeMap<>();
+        final TreeMap<Integer, Spread> points = new TreeMap<>();
 
         Line(String title, String style) {
             this.title = title;
@@ -42,48 +41,42 @@ final class Plot {
         }
     }
 
-    static void draw(Collection<Report.Series> series, Path out, PrintStream stdout) throws IOException {
+    static void draw(Collection<Series> all, Path out, PrintStream stdout) throws IOException {
         List<String> runtimes = new ArrayList<>();
         Map<String, Line> evalLines = new TreeMap<>();
         Map<String, Line> codecLines = new TreeMap<>();
-        for (Report.Series s : series) {
-            if (s.group.equals("eval") && s.caseName.matches("(\\d+) B -> \\1 B") && EVAL_SUBJECTS.contains(s.subject)) {
+        for (Series s : all) {
+            CaseKey k = s.key;
+            int subject = EVAL_SUBJECTS.indexOf(s.subject);
+            if (k.group.equals("eval") && subject >= 0) {
                 if (!runtimes.contains(s.runtime)) {
                     runtimes.add(s.runtime);
                 }
                 int runtime = runtimes.indexOf(s.runtime);
-                int subject = EVAL_SUBJECTS.indexOf(s.subject);
-                String title = s.runtime + ", " + (s.subject.equals("floor") ? "JNI floor" : s.subject);
-                String style = String.format("linecolor rgb '%s' dashtype %d pointtype %d", EVAL_COLOURS[subject],
-                        runtime + 1, runtime + 1);
-                int length = Integer.parseInt(s.caseName.substring(0, s.caseName.indexOf(' ')));
-                evalLines.computeIfAbsent(String.format("%d %d", subject, runtime), k -> new Line(title, style))
-                        .points.put(length, s.median());
-            } else if (s.group.equals("eval") && (s.subject.equals("bridge") || s.subject.equals("floor"))
-                    && s.caseName.matches(NON_ASCII_CASE)) {
-                // One point each: non-ASCII text of one length in each code set.
-                String[] words = s.caseName.split(" ");
-                String text = s.caseName.substring(0, s.caseName.indexOf(' ')) + " in "
-                        + s.caseName.substring(s.caseName.lastIndexOf(", ") + 2);
-                String title = s.runtime + ", " + (s.subject.equals("floor") ? "JNI floor" : "bridge") + ", " + text;
-                int subject = EVAL_SUBJECTS.indexOf(s.subject);
-                int kind = evalLines.size();
-                String style = String.format("linecolor rgb '%s' pointtype %d pointsize 2", EVAL_COLOURS[subject], 4 + kind % 10);
-                evalLines.computeIfAbsent(String.format("%d x %s", subject, title), k -> new Line(title, style))
-                        .points.put(Integer.parseInt(words[1]), s.median());
-            } else if (s.group.equals("codecs")) {
-                String[] parts = s.caseName.split(", ");
-                int size = parseSize(parts[parts.length - 1]);
-                if (parts[0].equals("memcpy")) {
-                    codecLines.computeIfAbsent("9 memcpy", k -> new Line("memcpy",
-                            "linecolor rgb '" + MEMCPY_COLOUR + "' linewidth 2")).points.put(size, s.median());
-                } else if (parts[1].equals("ASCII") || parts[1].equals("ASCII in UTF-8")) {
-                    int converter = Report.CONVERTERS.indexOf(parts[0]);
-                    boolean ours = s.subject.equals("ours");
-                    String style = String.format("linecolor rgb '%s' dashtype %d", CODEC_COLOURS[converter], ours ? 1 : 2);
-                    codecLines.computeIfAbsent(converter + " " + s.subject, k -> new Line(parts[0] + " (" + s.subject + ")", style))
-                            .points.put(size, s.median());
+                String who = s.runtime + ", " + (s.subject.equals("floor") ? "JNI floor" : s.subject);
+                if (k.text.equals("ASCII") && k.echoes()) {
+                    String style = String.format("linecolor rgb '%s' dashtype %d pointtype %d", EVAL_COLOURS[subject],
+                            runtime + 1, runtime + 1);
+                    evalLines.computeIfAbsent(subject + " " + runtime, id -> new Line(who, style))
+                            .points.put(k.inputBytes, s.summary());
+                } else if (!k.text.equals("ASCII") && subject < 2) {
+                    // One point each: non-ASCII text of one length in each code set.
+                    String title = who + ", " + k.text + " in " + k.codeSet;
+                    String style = String.format("linecolor rgb '%s' pointtype %d pointsize 2", EVAL_COLOURS[subject],
+                            4 + evalLines.size() % NON_ASCII_POINT_TYPES);
+                    evalLines.computeIfAbsent(subject + " x " + title, id -> new Line(title, style))
+                            .points.put(k.inputBytes, s.summary());
                 }
+            } else if (k.group.equals("codecs") && k.operation.equals("memcpy")) {
+                codecLines.computeIfAbsent("9 memcpy", id -> new Line("memcpy",
+                        "linecolor rgb '" + MEMCPY_COLOUR + "' linewidth 2")).points.put(k.inputBytes, s.summary());
+            } else if (k.group.equals("codecs") && k.text.equals("ASCII")
+                    && (k.codeSet.equals(CaseKey.NONE) || k.codeSet.equals("UTF-8"))) {
+                int converter = CaseKey.CONVERTERS.indexOf(k.operation);
+                String style = String.format("linecolor rgb '%s' dashtype %d", CODEC_COLOURS[converter],
+                        s.subject.equals("ours") ? 1 : 2);
+                codecLines.computeIfAbsent(converter + " " + s.subject,
+                        id -> new Line(k.operation + " (" + s.subject + ")", style)).points.put(k.inputBytes, s.summary());
             }
         }
         if (evalLines.isEmpty() && codecLines.isEmpty()) {
@@ -96,11 +89,11 @@ final class Plot {
         script.append("set terminal pngcairo size 1800,800 font ',10' noenhanced\n");
         script.append("set output '").append(png).append("'\n");
         script.append("set multiplot layout 1,2\n");
-        script.append("set logscale xy\nset grid\nset key top left\n");
+        script.append("set logscale xy\nset grid\nset key top left font ',8' spacing 0.9\nset bars small\n");
         script.append("set xlabel 'text length (bytes of UTF-8)'\nset ylabel 'time per call (ns)'\n");
         int file = 0;
         if (!evalLines.isEmpty()) {
-            script.append("set title 'eval round trip, command and result of that length'\n");
+            script.append("set title 'eval round trip, command and result of that length; bars: min-max across JVMs'\n");
             file = plot(script, evalLines.values(), data, file);
         }
         if (!codecLines.isEmpty()) {
@@ -118,26 +111,23 @@ final class Plot {
         }
     }
 
-    // Writes each line's points to a file of its own and one plot command for them all.
+    // Writes each line's points (length, median, min, max) to a file of its
+    // own and one plot command for them all.
     private static int plot(StringBuilder script, Collection<Line> lines, Path data, int firstFile) throws IOException {
         List<String> parts = new ArrayList<>();
         int file = firstFile;
         for (Line line : lines) {
             Path f = data.resolve("series-" + (file++) + ".dat");
             StringBuilder text = new StringBuilder();
-            for (Map.Entry<Integer, Double> p : line.points.entrySet()) {
-                text.append(p.getKey()).append(' ').append(String.format(Locale.ROOT, "%.6g", p.getValue())).append('\n');
+            for (Map.Entry<Integer, Spread> p : line.points.entrySet()) {
+                Spread y = p.getValue();
+                text.append(p.getKey()).append(' ').append(Numbers.raw(y.median)).append(' ').append(Numbers.raw(y.min))
+                        .append(' ').append(Numbers.raw(y.max)).append('\n');
             }
             Files.write(f, text.toString().getBytes(StandardCharsets.UTF_8));
-            parts.add(String.format("'%s' using 1:2 with linespoints %s title \"%s\"", f, line.style, line.title));
+            parts.add(String.format("'%s' using 1:2:3:4 with yerrorlines %s title \"%s\"", f, line.style, line.title));
         }
         script.append("plot ").append(String.join(", \\\n  ", parts)).append('\n');
         return file;
-    }
-
-    private static int parseSize(String text) {
-        String[] f = text.split(" ");
-        int n = Integer.parseInt(f[0]);
-        return f[1].equals("MiB") ? n << 20 : f[1].equals("KiB") ? n << 10 : n;
     }
 }
