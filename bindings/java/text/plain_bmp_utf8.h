@@ -133,9 +133,10 @@ inline unsigned bits_set_in_block(unsigned mask) {
 // owes the next one in test.owed: four blocks of ASCII at once while
 // nothing is owed, and the last few bytes in a zero-filled copy whose zeros
 // stand for the terminator. False as soon as a block fails, else whether
-// nothing is owed at the end.
+// nothing is owed at the end. Always inlined, so that the test's state stays
+// in registers: through a reference, every block would store it.
 template <typename Test>
-bool walk_blocks(const unsigned char* bytes, size_t length, Test& test) {
+__attribute__((always_inline)) inline bool walk_blocks(const unsigned char* bytes, size_t length, Test& test) {
   size_t i = 0;
   for (; i + block_size <= length; i += block_size) {
     while (test.owed == 0 && i + ascii_stride <= length && is_ascii_stride(bytes + i)) {
