@@ -8,7 +8,6 @@ import java.lang.management.ThreadMXBean;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.concurrent.ConcurrentLinkedQueue;
 import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.concurrent.atomic.AtomicIntegerArray;
 import java.util.concurrent.atomic.AtomicLong;
@@ -30,13 +29,7 @@ class CallbackStressTest {
     private static final int FAULTS_KEPT = 20;
 
     /** What a round saw go wrong, kept short. */
-    private final ConcurrentLinkedQueue<String> faults = new ConcurrentLinkedQueue<String>();
-
-    private void fault(String what) {
-        if (faults.size() < FAULTS_KEPT) {
-            faults.add(what);
-        }
-    }
+    private final Faults faults = new Faults(FAULTS_KEPT);
 
     @Test
     void everyCallbackArrivesOnceAndInOrderPerClientThreadWhileJavaThreadsEvaluate() throws Exception {
@@ -61,7 +54,7 @@ class CallbackStressTest {
         VAXOAPI.MessageListener messages = text -> {
             int colon = text.indexOf(':');
             if (!text.startsWith(PREFIX) || colon < 0) {
-                fault("message " + text);
+                faults.add("message " + text);
                 return;
             }
             int thread = Integer.parseInt(text.substring(PREFIX.length(), colon));
@@ -82,7 +75,7 @@ class CallbackStressTest {
                     String command = name + " " + n;
                     String result = VAXOAPI.eval(command);
                     if (!command.equals(result)) {
-                        fault("eval of " + command + " gave " + result);
+                        faults.add("eval of " + command + " gave " + result);
                     }
                     evaluations.incrementAndGet();
                 }
@@ -115,12 +108,12 @@ class CallbackStressTest {
     /** Each client thread's deliveries come one after another, so each must be the next expected. */
     private void arrived(String kind, AtomicIntegerArray next, int thread, int sequence) {
         if (thread < 0 || thread >= CLIENT_THREADS) {
-            fault(kind + " from unknown client thread " + thread);
+            faults.add(kind + " from unknown client thread " + thread);
             return;
         }
         int expected = next.getAndIncrement(thread);
         if (sequence != expected) {
-            fault(kind + " " + thread + ":" + sequence + " arrived where " + thread + ":" + expected + " was due");
+            faults.add(kind + " " + thread + ":" + sequence + " arrived where " + thread + ":" + expected + " was due");
         }
     }
 }

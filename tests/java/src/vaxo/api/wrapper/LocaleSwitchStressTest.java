@@ -7,7 +7,6 @@ import java.util.ArrayList;
 import java.util.HashSet;
 import java.util.List;
 import java.util.Set;
-import java.util.concurrent.ConcurrentLinkedQueue;
 import java.util.concurrent.atomic.AtomicBoolean;
 import org.junit.jupiter.api.Test;
 import vaxo.standin.ClientFunction;
@@ -30,13 +29,7 @@ class LocaleSwitchStressTest {
     private static final int EVAL_THREADS = 3;
     private static final int FAULTS_KEPT = 10;
 
-    private final ConcurrentLinkedQueue<String> faults = new ConcurrentLinkedQueue<String>();
-
-    private void fault(String what) {
-        if (faults.size() < FAULTS_KEPT) {
-            faults.add(what);
-        }
-    }
+    private final Faults faults = new Faults(FAULTS_KEPT);
 
     @Test
     void everyCallAndMessageKeepsToOneCodeSetAndNoneIsLost() throws Exception {
@@ -80,11 +73,11 @@ class LocaleSwitchStressTest {
                 while (running.get()) {
                     String result = VAXOAPI.eval(TEXT);
                     if (!evalResults.contains(result)) {
-                        fault("eval gave " + result + " (error " + VAXOAPI.get_last_error() + ")");
+                        faults.add("eval gave " + result + " (error " + VAXOAPI.get_last_error() + ")");
                     }
                     int rc = VAXOAPI.exec(TEXT);
                     if (rc != 0) {
-                        fault("exec returned " + rc);
+                        faults.add("exec returned " + rc);
                     }
                 }
             }));
@@ -109,7 +102,7 @@ class LocaleSwitchStressTest {
         for (String message : messages.subList(earlier, messages.size())) {
             String text = message.replaceFirst("[0-9]+:[0-9]+$", "");
             if (!messageTexts.contains(text)) {
-                fault("message " + message);
+                faults.add("message " + message);
             }
         }
     }
