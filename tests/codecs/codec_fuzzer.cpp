@@ -193,6 +193,21 @@ std::string java_through_utf16(const char* local) {
   return text;
 }
 
+// The layer's units for exactly the bytes of local, without the terminator,
+// then the encoder: what local_to_utf8 must give by any path.
+std::string java_from_layer(const char* local) {
+  const int length = static_cast<int>(strlen(local));
+  const int count = local_code_page_to_utf16(local, length, nullptr, 0);
+  if (count == 0) return "(failed)";
+  std::basic_string<utf16_unit> units(static_cast<size_t>(count), 0);
+  if (local_code_page_to_utf16(local, length, &units[0], count) != count) return "(failed)";
+  char* const java = utf16_to_utf8(units.c_str());
+  if (java == nullptr) return "(failed)";
+  const std::string text(java);
+  free(java);
+  return text;
+}
+
 // Both converters on text, as Java text and as client text, against the
 // path through UTF-16, which their direct paths must match byte for byte.
 void check_direct_paths(const char* text) {
@@ -212,6 +227,9 @@ void check_direct_paths(const char* text) {
   if (text[0] == 0) return;
   char* java = nullptr;
   const std::string expected_java = java_through_utf16(text);
+  if (expected_java != java_from_layer(text)) {
+    violated("local_to_utf8's path through UTF-16 differs from the layer's units for the text");
+  }
   if (local_to_utf8(text, &java) != 0) {
     if (expected_java != "(failed)") violated("local_to_utf8 failed where the path through UTF-16 did not");
   } else if (java != nullptr) {

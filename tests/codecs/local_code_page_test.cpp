@@ -159,6 +159,8 @@ const incoming_case incoming_cases[] = {
     {cp1252_locale, "undefined_byte", "\x81", "\xEF\xBF\xBD"},
     {euc_jp_locale, "invalid_trail_byte", "\xA1 ", "\xEF\xBF\xBD "},
     {euc_jp_locale, "lead_before_terminator", "A\xA4", "A\xEF\xBF\xBD"},
+    // With the terminator as a third byte, the cut sequence would be two.
+    {euc_jp_locale, "three_byte_lead_cut_by_the_terminator", "A\x8F\xAB", "A\xEF\xBF\xBD"},
     {euc_jp_locale, "halfwidth_katakana", "\x8E\xB1", "\xEF\xBD\xB1"},
     {ascii_locale, "high_byte", "\x80", "\xEF\xBF\xBD"},
 };
