@@ -244,19 +244,36 @@ TEST_F(huge_text, local_output_past_int_max_fails_as_an_overflow) {
   EXPECT_EQ(local_code_page_last_error(), error_arithmetic_overflow);
 }
 
+// With its terminator, a text of exactly INT_MAX values is one past what an
+// int counts, as is every longer one.
+const size_t values_past_an_int[] = {size_t{INT_MAX}, size_t{INT_MAX} + 1};
+
+// A failure set earlier by this thread cannot pass for the overflow.
+void set_another_last_error() {
+  EXPECT_EQ(local_code_page_to_utf16("", 0, nullptr, 0), 0);
+  ASSERT_EQ(local_code_page_last_error(), error_invalid_parameter);
+}
+
 TEST_F(huge_text, units_to_the_terminator_past_int_max_fail_as_an_overflow) {
-  const repeated_text text(as_little_endian(u"u"), 2 * blocks_past_int_max_bytes,
-                           std::string(2, '\0'));
-  if (!text.ready()) GTEST_SKIP() << text.failure();
-  EXPECT_EQ(utf16_to_local_code_page(text.units(), -1, nullptr, 0), 0);
-  EXPECT_EQ(local_code_page_last_error(), error_arithmetic_overflow);
+  for (const size_t units : values_past_an_int) {
+    SCOPED_TRACE(std::to_string(units) + " units");
+    const repeated_text text = repeated_text::of_length(as_little_endian(u"u"), 2 * units);
+    if (!text.ready()) GTEST_SKIP() << text.failure();
+    set_another_last_error();
+    EXPECT_EQ(utf16_to_local_code_page(text.units(), -1, nullptr, 0), 0);
+    EXPECT_EQ(local_code_page_last_error(), error_arithmetic_overflow);
+  }
 }
 
 TEST_F(huge_text, bytes_to_the_terminator_past_int_max_fail_as_an_overflow) {
-  const repeated_text text("b", blocks_past_int_max_bytes, std::string(1, '\0'));
-  if (!text.ready()) GTEST_SKIP() << text.failure();
-  EXPECT_EQ(local_code_page_to_utf16(text.bytes(), -1, nullptr, 0), 0);
-  EXPECT_EQ(local_code_page_last_error(), error_arithmetic_overflow);
+  for (const size_t bytes : values_past_an_int) {
+    SCOPED_TRACE(std::to_string(bytes) + " bytes");
+    const repeated_text text = repeated_text::of_length("b", bytes);
+    if (!text.ready()) GTEST_SKIP() << text.failure();
+    set_another_last_error();
+    EXPECT_EQ(local_code_page_to_utf16(text.bytes(), -1, nullptr, 0), 0);
+    EXPECT_EQ(local_code_page_last_error(), error_arithmetic_overflow);
+  }
 }
 
 // 4 GiB and three bytes: an int length would see only the three.

@@ -1,6 +1,12 @@
 // Fixed text through each iconv code set's cache against the general path,
 // both passes: the cases where what a unit or byte does alone is not what it
 // does beside its neighbours.
+//
+// Each probe makes two checks of a character's bytes before the cache keeps
+// them: alone with the reset, and twice in a row. Either check removed alone
+// fails nothing here, as glibc has no module that passes one and fails the
+// other (the probe says so where it makes them): each stands in for the
+// other. A module that would tell them apart is not built for these tests.
 
 #include <gtest/gtest.h>
 

@@ -13,13 +13,14 @@
 #include "utf16_unit.h"
 
 // A text of gigabytes in a 64-bit address space and one block of memory: the
-// block mapped again and again, then a page with the end of the text.
+// block mapped again and again, then pages with the end of the text and at
+// least one zero byte after it.
 class repeated_text {
  public:
   static constexpr size_t block_bytes = size_t{1} << 20;
 
   repeated_text(const std::string& pattern, size_t blocks, const std::string& end)
-      : size_(blocks * block_bytes + page_bytes) {
+      : size_(blocks * block_bytes + end_bytes(end)) {
     const int fd = memfd_create("repeated_text", 0);
     if (fd < 0 || ftruncate(fd, block_bytes) != 0) {
       failed("memfd_create");
@@ -50,13 +51,19 @@ class repeated_text {
     }
     close(fd);
     char* const last = base_ + blocks * block_bytes;
-    if (mmap(last, page_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+    if (mmap(last, end_bytes(end), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
              -1, 0) == MAP_FAILED) {
       failed("mmap of the last page");
       return;
     }
     memcpy(last, end.data(), end.size());
     ready_ = true;
+  }
+  // Exactly bytes of pattern repeated, then zeros; pattern must divide a block.
+  static repeated_text of_length(const std::string& pattern, size_t bytes) {
+    std::string end;
+    while (end.size() < bytes % block_bytes) end += pattern;
+    return repeated_text(pattern, bytes / block_bytes, end);
   }
   ~repeated_text() {
     if (base_ != nullptr) munmap(base_, size_);
@@ -72,6 +79,10 @@ class repeated_text {
 
  private:
   static constexpr size_t page_bytes = 4096;
+
+  static size_t end_bytes(const std::string& end) {
+    return (end.size() / page_bytes + 1) * page_bytes;
+  }
 
   void failed(const char* step) {
     failure_ = "a text of " + std::to_string(size_ >> 20) + " MiB cannot be mapped here (" + step +
