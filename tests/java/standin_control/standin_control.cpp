@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "jni_call_watch.h"
 #include "vaxo_standin_StandIn.h"
 #include "vx_standin.h"
 
@@ -212,11 +213,16 @@ JNIEXPORT void JNICALL Java_vaxo_standin_StandIn_deliverWithExceptionPending(JNI
   if (text == nullptr) {
     return;
   }
+  const jni_call_watch watch(env);
   if (env->Throw(pending) == 0) {
     vxs_deliver_message_now(text);
     vxs_deliver_event_now(code);
   }
   std::free(text);
+}
+
+JNIEXPORT jstring JNICALL Java_vaxo_standin_StandIn_callsWithExceptionPending(JNIEnv* env, jclass) {
+  return env->NewStringUTF(jni_calls_with_exception_pending().c_str());
 }
 
 // Calls back into Java twice without checking for an exception in between,

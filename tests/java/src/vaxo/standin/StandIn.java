@@ -52,9 +52,16 @@ public final class StandIn {
     /**
      * Throws {@code pending} on the calling thread, then, with it pending,
      * delivers the message and the event synchronously, and returns, so that
-     * the caller gets {@code pending} if nothing replaced it.
+     * the caller gets {@code pending} if nothing replaced it; the bridge's JNI
+     * calls meanwhile are watched.
      */
     public static native void deliverWithExceptionPending(Throwable pending, byte[] bytes, int code);
+    /**
+     * The JNI calls the bridge made with an exception pending during the last
+     * deliverWithExceptionPending, each name followed by a space: what a JVM
+     * without -Xcheck:jni lets pass.
+     */
+    public static native String callsWithExceptionPending();
     /** The code set of the calling thread's LC_CTYPE locale: the process's unless it made one its own. */
     public static native String codeset();
     /** Makes the C locale the calling thread's own (uselocale); false when it could not. */

@@ -199,6 +199,7 @@ class CallbackTest {
         IllegalStateException seen = assertThrows(IllegalStateException.class,
                 () -> StandIn.deliverWithExceptionPending(pending, ascii("despite it"), 8));
         assertSame(pending, seen);
+        assertEquals("", StandIn.callsWithExceptionPending());
         assertEquals(Collections.singletonList("despite it"), received.messages());
         assertEquals(Collections.singletonList(8), received.events());
         assertSame(Thread.currentThread(), received.messageThreads().get(0));
