@@ -23,6 +23,22 @@ jvm_misbehaved() {
   return $misbehaved
 }
 
+# junit_fell_short NAME OUTPUT: says how many of the tests JUnit's console
+# launcher found passed, by the summary in OUTPUT; true, after saying why on
+# stderr, unless there is one and every test found ran and passed (a skipped
+# or aborted test exits 0 too), at least one.
+junit_fell_short() {
+  local name=$1 output=$2 found successful
+  found=$(sed -n 's/^\[ *\([0-9]*\) tests found *\]$/\1/p' "$output" | tail -n 1)
+  successful=$(sed -n 's/^\[ *\([0-9]*\) tests successful *\]$/\1/p' "$output" | tail -n 1)
+  echo "$name: ${successful:-no} of ${found:-no} tests found passed"
+  if [ -z "$found" ] || [ "$found" = 0 ] || [ "$successful" != "$found" ]; then
+    echo "$name: JUnit should have found tests and passed every one (see its summary above)" >&2
+    return 0
+  fi
+  return 1
+}
+
 # newest_jdk_home ABOVE: the home of the x86-64 JDK under /usr/lib/jvm (or
 # VX_JVM_ROOT) with the highest feature version above ABOVE; nothing when
 # there is none.
