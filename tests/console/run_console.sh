@@ -6,8 +6,9 @@
 # crash log, and the output matches EXPECTED: each line of it an extended
 # regular expression that must match a line of output, in order; "~REGEX"
 # must match some line, anywhere; "!REGEX" must match no line at all; blank
-# lines and lines starting with "#" are skipped. A run past the time limit
-# fails with timeout's status 124. HOME is a scratch folder. On the terminal
+# lines and lines starting with "#" are skipped, and an EXPECTED without any
+# other line fails. Prints how many of these checks passed. A run past the
+# time limit fails with timeout's status 124. HOME is a scratch folder. On the terminal
 # (type_lines.exp, an xterm-256color) each line is typed at a prompt.
 set -u
 . "$(dirname "$0")/../jvm_checks.sh"
@@ -62,9 +63,18 @@ awk -v expected="$expected" '
     for (i = 1; i <= anywhere_count; i++)
       if ($0 ~ anywhere[i]) found[i] = 1
     for (i = 1; i <= absent_count; i++)
-      if ($0 ~ absent[i]) { printf "run_console: unexpected line: %s\n", $0 > "/dev/stderr"; bad = 1 }
+      if ($0 ~ absent[i]) { printf "run_console: unexpected line: %s\n", $0 > "/dev/stderr"; bad = 1; seen[i] = 1 }
   }
   END {
+    checks = ordered_count + anywhere_count + absent_count
+    if (checks == 0) {
+      printf "run_console: %s holds no line to check the output against\n", expected > "/dev/stderr"
+      bad = 1
+    }
+    met = next_pattern - 1
+    for (i = 1; i <= anywhere_count; i++) met += found[i]
+    for (i = 1; i <= absent_count; i++) met += !seen[i]
+    printf "run_console: %d of the %d checks in %s passed\n", met, checks, expected
     if (next_pattern <= ordered_count) {
       printf "run_console: no line (after the ones before it) matches: %s\n", ordered[next_pattern] > "/dev/stderr"
       bad = 1
