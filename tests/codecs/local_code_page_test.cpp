@@ -268,20 +268,33 @@ TEST_P(counting_rules, from_utf16_refuses_a_buffer_one_short) {
   EXPECT_EQ(local_code_page_last_error(), error_insufficient_buffer);
 }
 
-TEST_P(counting_rules, empty_or_null_input_is_an_invalid_parameter) {
-  const exact_text local(GetParam().local);
-  const exact_units units(GetParam().units);
-  EXPECT_EQ(local_code_page_to_utf16(local.get(), 0, nullptr, 0), 0);
+INSTANTIATE_TEST_SUITE_P(local_code_page, counting_rules, testing::ValuesIn(samples),
+                         [](const testing::TestParamInfo<code_page_sample>& info) {
+                           return case_name(info.param.locale, "") + std::to_string(info.index);
+                         });
+
+// Each kind of code set the samples come from, for the rules that hold
+// whatever the text: it is empty or missing.
+const char* const sample_locales[] = {utf8_locale, latin1_locale, cp1252_locale, euc_jp_locale,
+                                      ascii_locale};
+
+class no_text : public in_locale, public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { enter(GetParam()); }
+};
+
+TEST_P(no_text, is_an_invalid_parameter_of_the_layer) {
+  EXPECT_EQ(local_code_page_to_utf16("a", 0, nullptr, 0), 0);
   EXPECT_EQ(local_code_page_last_error(), error_invalid_parameter);
   EXPECT_EQ(local_code_page_to_utf16(nullptr, -1, nullptr, 0), 0);
   EXPECT_EQ(local_code_page_last_error(), error_invalid_parameter);
-  EXPECT_EQ(utf16_to_local_code_page(units.get(), 0, nullptr, 0), 0);
+  EXPECT_EQ(utf16_to_local_code_page(u"a", 0, nullptr, 0), 0);
   EXPECT_EQ(local_code_page_last_error(), error_invalid_parameter);
   EXPECT_EQ(utf16_to_local_code_page(nullptr, -1, nullptr, 0), 0);
   EXPECT_EQ(local_code_page_last_error(), error_invalid_parameter);
 }
 
-TEST_P(counting_rules, empty_or_null_text_fails_local_to_utf8_and_leaves_out_alone) {
+TEST_P(no_text, fails_local_to_utf8_and_leaves_out_alone) {
   char* out = untouched;
   EXPECT_EQ(local_to_utf8("", &out), -1);
   EXPECT_EQ(out, untouched);
@@ -289,9 +302,9 @@ TEST_P(counting_rules, empty_or_null_text_fails_local_to_utf8_and_leaves_out_alo
   EXPECT_EQ(out, untouched);
 }
 
-INSTANTIATE_TEST_SUITE_P(local_code_page, counting_rules, testing::ValuesIn(samples),
-                         [](const testing::TestParamInfo<code_page_sample>& info) {
-                           return case_name(info.param.locale, "") + std::to_string(info.index);
+INSTANTIATE_TEST_SUITE_P(local_code_page, no_text, testing::ValuesIn(sample_locales),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return case_name(info.param, "");
                          });
 
 TEST(local_code_page, last_error_belongs_to_the_calling_thread) {
@@ -415,8 +428,6 @@ const std::string ascii_texts[] = {
     std::string(40, 'a') + "\xC3\xA9", "\xC3\xA9" + std::string(40, 'b'),
 };
 
-const char* const ascii_locales[] = {utf8_locale, latin1_locale, cp1252_locale, euc_jp_locale,
-                                     ascii_locale};
 
 class kept_ascii : public in_locale,
                    public testing::TestWithParam<std::tuple<const char*, std::string>> {
@@ -451,7 +462,7 @@ TEST_P(kept_ascii, converts_exactly_as_by_way_of_utf16) {
 
 INSTANTIATE_TEST_SUITE_P(
     local_code_page, kept_ascii,
-    testing::Combine(testing::ValuesIn(ascii_locales), testing::ValuesIn(ascii_texts)),
+    testing::Combine(testing::ValuesIn(sample_locales), testing::ValuesIn(ascii_texts)),
     [](const testing::TestParamInfo<std::tuple<const char*, std::string>>& info) {
       return case_name(std::get<0>(info.param), "") + std::to_string(info.index);
     });
@@ -538,30 +549,32 @@ INSTANTIATE_TEST_SUITE_P(local_code_page, held_back_character,
                            return std::string(info.param.name);
                          });
 
-// Run alone (its own ctest entry) so the code set is new to the process and
-// the threads race to register it, and for an iconv code set to fill what it
-// keeps of each character and byte sequence.
-struct first_use_case {
+// Threads converting at once, each with a descriptor of its own from what the
+// code set keeps. Run alone too (its own ctest entry), so that the code set is
+// new to the process and the threads race to register it, and for an iconv
+// code set to fill what it keeps of each character and byte sequence. The
+// EUC-JP text composes, so the encoder's probe is kept and shared as well.
+struct concurrent_case {
   const char* locale;
   const char* java;
   const char* local;
   const char* back;  // local_to_utf8 of local
 };
 
-void PrintTo(const first_use_case& c, std::ostream* os) { *os << c.locale; }
+void PrintTo(const concurrent_case& c, std::ostream* os) { *os << c.locale; }
 
-const first_use_case first_use_cases[] = {
+const concurrent_case concurrent_cases[] = {
     {cp1252_locale, "\xE2\x82\xAC\xC3\xA9" "e\xCC\x81", "\x80\xE9\xE9", "\xE2\x82\xAC\xC3\xA9\xC3\xA9"},
     {euc_jp_locale, "a\xE4\xB8\xAD" "e\xCC\x81\xE3\x81\x8B\xE3\x82\x99\xE0\xB8\x81",
      "a\xC3\xE6\x8F\xAB\xB1\xA4\xAC?", "a\xE4\xB8\xAD\xC3\xA9\xE3\x81\x8C?"},
 };
 
-class concurrent_first_use : public testing::TestWithParam<first_use_case> {};
+class concurrent_use : public testing::TestWithParam<concurrent_case> {};
 
-TEST_P(concurrent_first_use, threads_agree_on_a_code_set) {
+TEST_P(concurrent_use, threads_agree_on_a_code_set) {
   constexpr int thread_count = 8;
-  constexpr int conversions_per_thread = 200;
-  const first_use_case& c = GetParam();
+  constexpr int conversions_per_thread = 300;
+  const concurrent_case& c = GetParam();
   const scoped_ctype_locale locale(c.locale);
   ASSERT_TRUE(locale.active()) << missing_locale_message(c.locale);
   std::vector<std::string> results(thread_count);
@@ -581,37 +594,9 @@ TEST_P(concurrent_first_use, threads_agree_on_a_code_set) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(local_code_page, concurrent_first_use, testing::ValuesIn(first_use_cases),
-                         [](const testing::TestParamInfo<first_use_case>& info) {
+INSTANTIATE_TEST_SUITE_P(local_code_page, concurrent_use, testing::ValuesIn(concurrent_cases),
+                         [](const testing::TestParamInfo<concurrent_case>& info) {
                            return case_name(info.param.locale, "");
                          });
-
-// A code set converted through iconv keeps a descriptor for the next
-// conversion; threads that convert at once must each have one of their own.
-// The text composes, so the encoder's probe is kept and shared as well.
-TEST(kept_descriptors, serve_one_thread_at_a_time) {
-  constexpr int thread_count = 8;
-  constexpr int conversions_per_thread = 300;
-  const char java[] = "a\xE4\xB8\xAD" "e\xCC\x81\xE3\x81\x8B\xE3\x82\x99";
-  const char local[] = "a\xC3\xE6\x8F\xAB\xB1\xA4\xAC";
-  const char back[] = "a\xE4\xB8\xAD\xC3\xA9\xE3\x81\x8C";
-  const scoped_ctype_locale euc_jp(euc_jp_locale);
-  ASSERT_TRUE(euc_jp.active()) << missing_locale_message(euc_jp_locale);
-  std::vector<std::string> results(thread_count);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < thread_count; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; i < conversions_per_thread && results[t].empty(); ++i) {
-        const std::string to = to_local(java);
-        const std::string from = to_java(local);
-        if (to != local || from != back) results[t] = hex_bytes(to) + " / " + hex_bytes(from);
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  for (int t = 0; t < thread_count; ++t) {
-    EXPECT_EQ(results[t], "") << "thread " << t;
-  }
-}
 
 }  // namespace

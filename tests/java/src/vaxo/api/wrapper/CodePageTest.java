@@ -113,10 +113,4 @@ class CodePageTest {
             StandIn.setCtypeLocale(before);
         }
     }
-
-    @Test
-    void hostsStayModifiedUtf8WhateverTheCodeSet() {
-        VAXOAPI.setDestHost("h\u00e9");
-        assertEquals("68 C3 A9", Bytes.show(StandIn.textArg(ClientFunction.vx_setDestHost)));
-    }
 }

@@ -91,6 +91,7 @@ class ForwardingNativesTest {
         return Arguments.of(name, function, ints, call);
     }
 
+    /** Under each code set CTest runs this class in: a host is never converted to it. */
     @ParameterizedTest(name = "{0}")
     @MethodSource("hostNatives")
     void hostReachesClientAsModifiedUtf8WithIntsInOrder(
