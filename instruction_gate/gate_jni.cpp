@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 gate_jni_record gate_record;
 
@@ -91,19 +92,25 @@ jint JNICALL detach_current_thread(JavaVM*) {
   return JNI_OK;
 }
 
+template <std::size_t slot>
 [[noreturn]] void unexpected_call() {
-  std::fputs("instruction gate: the bridge called a JNI function the gate's fake JVM lacks\n", stderr);
+  std::fprintf(stderr,
+               "instruction gate: the bridge called entry %zu of a JNI function table (in jni.h's order),"
+               " which the gate's fake JVM lacks: add it to gate_jni.cpp\n",
+               slot);
   std::abort();
 }
 
-// Every slot starts as unexpected_call, so a JNI call the bridge makes
-// beyond these is an abort rather than a jump through null.
+template <std::size_t... slot>
+void fill_with_unexpected(void** table, std::index_sequence<slot...>) {
+  ((table[slot] = reinterpret_cast<void*>(&unexpected_call<slot>)), ...);
+}
+
+// Every entry starts as an unexpected call that names itself, so a JNI call
+// the bridge makes beyond these is a clear abort rather than a jump through null.
 template <typename Table>
 void fill_with_unexpected(Table* table) {
-  void** slots = reinterpret_cast<void**>(table);
-  for (std::size_t i = 0; i < sizeof(Table) / sizeof(void*); ++i) {
-    slots[i] = reinterpret_cast<void*>(&unexpected_call);
-  }
+  fill_with_unexpected(reinterpret_cast<void**>(table), std::make_index_sequence<sizeof(Table) / sizeof(void*)>());
 }
 
 struct tables_filled {
