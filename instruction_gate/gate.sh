@@ -138,8 +138,13 @@ awk -F'\t' -v strict="$strict_percent" -v drift="$drift_percent" '
       seen[key] = 1
     }
     for (key in base) {
+      split(key, p, "\t")
+      if (!(p[1] in widths)) {
+        if (!(p[1] in unbuilt)) printf "instruction gate: no %s-bit driver was built here: its baseline rows are not compared\n", p[1]
+        unbuilt[p[1]] = 1
+        continue
+      }
       if (!(key in seen)) {
-        split(key, p, "\t")
         printf "%-5s %-36s %8s %9d %9s %8s  NOT COUNTED\n", p[1], p[2], "-", base[key], "-", "-"
         failed++
       }
