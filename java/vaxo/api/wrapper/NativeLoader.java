@@ -5,9 +5,14 @@ import java.io.File;
 import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStreamReader;
+import java.net.JarURLConnection;
+import java.net.URL;
+import java.net.URLConnection;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
+import java.util.jar.Attributes;
+import java.util.jar.Manifest;
 
 /**
  * Loads the client library and the bridge, keeps whether that worked, why
@@ -180,11 +185,8 @@ final class NativeLoader {
     private static File extract(NativePlatform platform, byte[] content) {
         String named = NativePlatform.setting(WORKDIR_PROPERTY);
         File folder = named != null ? new File(named).getAbsoluteFile() : BridgeExtractor.defaultRoot();
-        String version = NativeLoader.class.getPackage() == null ? null
-                : NativeLoader.class.getPackage().getImplementationVersion();
         try {
-            return BridgeExtractor.extract(content, platform.bridgeFile(), version == null ? "unversioned" : version,
-                    folder);
+            return BridgeExtractor.extract(content, platform.bridgeFile(), version(), folder);
         } catch (IOException e) {
             throw LoadCause.extractionFailed(e, folder);
         }
@@ -211,6 +213,28 @@ final class NativeLoader {
             return paths;
         }
         return paths;
+    }
+
+    /**
+     * This jar's release, from its own manifest: the package's may come from
+     * another jar that holds classes of the same package.
+     */
+    private static String version() {
+        URL self = NativeLoader.class.getResource("NativeLoader.class");
+        try {
+            URLConnection connection = self == null ? null : self.openConnection();
+            if (connection instanceof JarURLConnection) {
+                Manifest manifest = ((JarURLConnection) connection).getManifest();
+                String version = manifest == null ? null
+                        : manifest.getMainAttributes().getValue(Attributes.Name.IMPLEMENTATION_VERSION);
+                if (version != null) {
+                    return version;
+                }
+            }
+        } catch (IOException e) {
+            // Named without it.
+        }
+        return "unversioned";
     }
 
     private static UnsatisfiedLinkError unexpected(Throwable unexpected) {
