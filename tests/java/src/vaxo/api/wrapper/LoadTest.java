@@ -66,6 +66,7 @@ class LoadTest {
         final List<String> arguments = new ArrayList<String>();
         final List<String> expected = new ArrayList<String>();
         final List<String> absent = new ArrayList<String>();
+        final List<String> prefix = new ArrayList<String>();
 
         Case(String name, String jar) {
             this.name = name;
@@ -84,6 +85,12 @@ class LoadTest {
 
         Case shows(String... expected) {
             this.expected.addAll(Arrays.asList(expected));
+            return this;
+        }
+
+        /** Runs the JVM through this command, which ends by running its arguments. */
+        Case in(String... prefix) {
+            this.prefix.addAll(Arrays.asList(prefix));
             return this;
         }
 
@@ -279,25 +286,31 @@ class LoadTest {
 
     @Test
     void theNoexecHintIsGivenForAnExtractedBridgeAndNotForAClientNamedByPath() throws Exception {
-        Path mount = Files.createDirectories(dir.resolve("noexec"));
-        Process mounting = new ProcessBuilder("mount", "-t", "tmpfs", "-o", "noexec,size=8m", "tmpfs", mount.toString())
-                .redirectErrorStream(true).start();
-        String why = readAll(mounting.getInputStream());
-        assumeTrue(mounting.waitFor() == 0, "mounting a noexec folder needs root where mount is allowed: " + why);
-        try {
-            String hint = "is on a mount that forbids execution: set -Dvaxo.native.workdir=DIR on one that allows it";
-            Case extracted = probe("extracted onto noexec").with("-Dvaxo.native.workdir=" + mount,
-                    "-Dvaxo.client.path=" + standinClient(), "-Djava.library.path=" + folder("none-for-noexec"));
-            check(extracted.shows("available false", mount + File.separator + "vaxo-", " " + hint, NATIVE_UNLINKED)
-                    .hides("loaded bridge"), run(extracted));
-            Path client = Files.copy(new File(standinClient()).toPath(), mount.resolve(CLIENT));
-            Case named = probe("a client named by path on noexec").with("-Dvaxo.client.path=" + client,
-                    "-Dvaxo.library.path=" + folder("bridge-for-noexec", BRIDGE));
-            check(named.shows("available false", "cannot load " + client + " (vaxo.client.path)", "failed to map segment")
-                    .hides(hint), run(named));
-        } finally {
-            new ProcessBuilder("umount", mount.toString()).inheritIO().start().waitFor();
-        }
+        // Each probe mounts the folder in a mount namespace of its own, which
+        // goes with it, so that nothing is left mounted whatever happens.
+        String mount = Files.createDirectories(dir.resolve("noexec")).toString();
+        String client = mount + File.separator + CLIENT;
+        String[] noexec = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+            "mount -t tmpfs -o noexec,size=8m tmpfs \"$0\" && cp \"$1\" \"$0\" && shift && exec \"$@\"", mount,
+            standinClient()};
+        Process trying = new ProcessBuilder(concat(noexec, "true")).redirectErrorStream(true).start();
+        String why = readAll(trying.getInputStream());
+        assumeTrue(trying.waitFor() == 0, "mounting a noexec folder needs root where mount is allowed: " + why);
+        String hint = "is on a mount that forbids execution: set -Dvaxo.native.workdir=DIR on one that allows it";
+        Case extracted = probe("extracted onto noexec").in(noexec).with("-Dvaxo.native.workdir=" + mount,
+                "-Dvaxo.client.path=" + standinClient(), "-Djava.library.path=" + folder("none-for-noexec"));
+        check(extracted.shows("available false", mount + File.separator + "vaxo-", " " + hint, NATIVE_UNLINKED)
+                .hides("loaded bridge"), run(extracted));
+        Case named = probe("a client named by path on noexec").in(noexec).with("-Dvaxo.client.path=" + client,
+                "-Dvaxo.library.path=" + folder("bridge-for-noexec", BRIDGE));
+        check(named.shows("available false", "cannot load " + client + " (vaxo.client.path)", "failed to map segment")
+                .hides(hint), run(named));
+    }
+
+    private static String[] concat(String[] first, String... more) {
+        List<String> all = new ArrayList<String>(Arrays.asList(first));
+        all.addAll(Arrays.asList(more));
+        return all.toArray(new String[0]);
     }
 
     private static void check(Case c, String output) {
@@ -349,7 +362,7 @@ class LoadTest {
     }
 
     private static Process start(Case c) throws IOException {
-        List<String> command = new ArrayList<String>();
+        List<String> command = new ArrayList<String>(c.prefix);
         command.add(System.getProperty("java.home") + File.separator + "bin" + File.separator + "java");
         command.add("-Xcheck:jni");
         command.add("--enable-native-access=ALL-UNNAMED");
