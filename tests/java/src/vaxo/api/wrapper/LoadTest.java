@@ -233,6 +233,21 @@ class LoadTest {
         void plant(Path root, Path bridge, UserPrincipal other) throws IOException;
     }
 
+    /** One way another user could put their code where this user's JVM loads from, and its refusal. */
+    private static final class Planted {
+        final String name;
+        final String property;
+        final Planting planting;
+        final String refusal;
+
+        Planted(String name, String property, Planting planting, String refusal) {
+            this.name = name;
+            this.property = property;
+            this.planting = planting;
+            this.refusal = refusal;
+        }
+    }
+
     /** The other user makes the folders from the root down to the bridge's, open to all, and puts a file there. */
     private static Planting plantedFolders(boolean trueCopy) {
         return (root, bridge, other) -> {
@@ -253,34 +268,33 @@ class LoadTest {
     Stream<DynamicTest> nothingAnotherUserPutsOnTheWayIsLoaded() throws IOException {
         UserPrincipal nobody = BridgeExtractorTest.otherUser();
         String refused = "cannot extract the bridge from the jar into ";
-        List<Object[]> cases = Arrays.asList(
-                new Object[] {"the default folder made by another user", "-Djava.io.tmpdir=", plantedFolders(false),
-                    "belongs to nobody, not to this user"},
-                new Object[] {"a planted folder in a shared work folder", "-Dvaxo.native.workdir=",
-                    plantedFolders(false), "belongs to nobody, not to this user"},
-                new Object[] {"a planted true copy another user owns", "-Dvaxo.native.workdir=", plantedFolders(true),
-                    "belongs to nobody, not to this user"},
-                new Object[] {"the extracted file handed to another user", "-Dvaxo.native.workdir=",
-                    (Planting) (root, bridge, other) -> Files.setOwner(bridge, other),
-                    "belongs to nobody, not to this user"},
-                new Object[] {"a temporary folder others may write, not sticky", "-Djava.io.tmpdir=",
-                    (Planting) (root, bridge, other) -> Files.setPosixFilePermissions(root,
-                            PosixFilePermissions.fromString("rwxrwxrwx")),
-                    "may be written by other users and is not sticky (mode 777)"});
-        return cases.stream().map(c -> DynamicTest.dynamicTest((String) c[0], () -> {
+        List<Planted> cases = Arrays.asList(
+                new Planted("the default folder made by another user", "java.io.tmpdir", plantedFolders(false),
+                        "belongs to nobody, not to this user"),
+                new Planted("a planted folder in a shared work folder", "vaxo.native.workdir", plantedFolders(false),
+                        "belongs to nobody, not to this user"),
+                new Planted("a planted true copy another user owns", "vaxo.native.workdir", plantedFolders(true),
+                        "belongs to nobody, not to this user"),
+                new Planted("the extracted file handed to another user", "vaxo.native.workdir",
+                        (root, bridge, other) -> Files.setOwner(bridge, other), "belongs to nobody, not to this user"),
+                new Planted("a temporary folder others may write, not sticky", "java.io.tmpdir",
+                        (root, bridge, other) -> Files.setPosixFilePermissions(root,
+                                PosixFilePermissions.fromString("rwxrwxrwx")),
+                        "may be written by other users and is not sticky (mode 777)"));
+        return cases.stream().map(c -> DynamicTest.dynamicTest(c.name, () -> {
             assumeTrue(nobody != null, "planting as another user (nobody) needs root to hand files to it");
-            Path root = Files.createDirectories(dir.resolve(((String) c[0]).replace(' ', '-')));
+            Path root = Files.createDirectories(dir.resolve(c.name.replace(' ', '-')));
             // Shared as /tmp is: anyone may add entries, only the owner remove them.
             Files.setAttribute(root, "unix:mode", 01777);
-            Case victim = probe((String) c[0]).with(c[1] + root.toString(), "-Dvaxo.client.path=" + standinClient(),
-                    "-Djava.library.path=" + folder("none-for-" + root.getFileName()));
-            String first = run(victim);
+            String[] options = {"-D" + c.property + "=" + root, "-Dvaxo.client.path=" + standinClient(),
+                "-Djava.library.path=" + folder("none-for-" + root.getFileName())};
+            String first = run(probe(c.name).with(options));
             assertTrue(first.contains("available true"), first);
             Path bridge = new File(first.replaceAll("(?s).*loaded bridge \\S+ from (\\S+).*", "$1")).toPath();
-            ((Planting) c[2]).plant(root, bridge, nobody);
-            check(new Case(victim.name, victim.jar).with(victim.options.toArray(new String[0]))
-                    .shows("available false", refused, (String) c[3], NATIVE_UNLINKED)
-                    .hides("loaded bridge", "is not the bridge"), run(victim));
+            c.planting.plant(root, bridge, nobody);
+            Case victim = probe(c.name).with(options).shows("available false", refused, c.refusal, NATIVE_UNLINKED)
+                    .hides("loaded bridge", "is not the bridge");
+            check(victim, run(victim));
         }));
     }
 
