@@ -45,6 +45,8 @@
  * -Dvaxo.client.path=CLIENT_FOLDER -cp vaxoapi.jar:. Hello} on JDK 17 and
  * later (older JDKs do not know the option; leave it out there), where
  * CLIENT_FOLDER holds the client library; the bridge comes out of the jar.
+ * On the module path (and in a {@code jlink} image) the jar is the module
+ * {@code vaxo.api.wrapper}: enable native access for that name instead.
  * Against the distribution's stand-in client it prints {@code init: 0},
  * {@code exec: 0}, {@code eval: 6 * 7} and {@code message: hello}, the last
  * from a thread of the client's, which may come at any point after the
