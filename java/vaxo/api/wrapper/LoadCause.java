@@ -1,5 +1,7 @@
 package vaxo.api.wrapper;
 
+import java.io.File;
+import java.io.IOException;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
@@ -57,14 +59,55 @@ enum LoadCause {
         this.format = format;
     }
 
-    /** The cause's message, from the facts its format names. */
-    String message(Object... facts) {
-        return String.format(format, facts);
+    static UnsatisfiedLinkError bridgeNotInFolder(String bridgeFile, int bits, String folder) {
+        return BRIDGE_NOT_IN_FOLDER.error(null, bridgeFile, bits, folder);
     }
 
-    /** The error to report, with the JVM's own errors kept as its cause and suppressed ones. */
-    UnsatisfiedLinkError error(Throwable jvmError, Object... facts) {
-        UnsatisfiedLinkError error = new UnsatisfiedLinkError(message(facts));
+    static UnsatisfiedLinkError bridgeNotFound(String bridgeFile, int bits, String searched, String resource) {
+        return BRIDGE_NOT_FOUND.error(null, bridgeFile, bits, searched, resource);
+    }
+
+    static UnsatisfiedLinkError wrongDataModel(int bits, String bridgeFile, String where, String otherBridgeFile,
+            int otherBits) {
+        return WRONG_DATA_MODEL.error(null, bits, bridgeFile, where, otherBridgeFile, otherBits);
+    }
+
+    static UnsatisfiedLinkError wrongFileDataModel(UnsatisfiedLinkError jvmError, File file, int bits) {
+        return WRONG_FILE_DATA_MODEL.error(jvmError, file, bits, jvmError.getMessage());
+    }
+
+    static UnsatisfiedLinkError clientNotAtPath(String clientFile, String named, File lookedFor) {
+        return CLIENT_NOT_AT_PATH.error(null, clientFile, named, lookedFor);
+    }
+
+    static UnsatisfiedLinkError clientNotFound(UnsatisfiedLinkError jvmError, File bridge, String clientFile,
+            String searched) {
+        return CLIENT_NOT_FOUND.error(jvmError, bridge, clientFile, searched);
+    }
+
+    static UnsatisfiedLinkError clientWithoutSoname(UnsatisfiedLinkError jvmError, File client, String clientFile) {
+        return CLIENT_WITHOUT_SONAME.error(jvmError, client, clientFile);
+    }
+
+    static UnsatisfiedLinkError otherClassLoader(UnsatisfiedLinkError jvmError, File file) {
+        return OTHER_CLASS_LOADER.error(jvmError, file, jvmError.getMessage());
+    }
+
+    static UnsatisfiedLinkError clientLacksFunction(UnsatisfiedLinkError jvmError, String function, String client) {
+        return CLIENT_LACKS_FUNCTION.error(jvmError, function, client);
+    }
+
+    static UnsatisfiedLinkError extractionFailed(IOException reason, Object where) {
+        return EXTRACTION_FAILED.error(reason, where, reason);
+    }
+
+    static UnsatisfiedLinkError loadFailed(UnsatisfiedLinkError jvmError, File file, String how) {
+        return LOAD_FAILED.error(jvmError, file, how, jvmError.getMessage());
+    }
+
+    /** The error to report, with the JVM's own error kept as its cause. */
+    private UnsatisfiedLinkError error(Throwable jvmError, Object... facts) {
+        UnsatisfiedLinkError error = new UnsatisfiedLinkError(String.format(format, facts));
         if (jvmError != null) {
             error.initCause(jvmError);
         }
