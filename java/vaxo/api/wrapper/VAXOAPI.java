@@ -141,7 +141,7 @@ public final class VAXOAPI {
             new CopyOnWriteArrayList<EventListener>();
 
     static {
-        NativeLoader.load();
+        NativeLoader.loadFirst();
     }
 
     private VAXOAPI() {
