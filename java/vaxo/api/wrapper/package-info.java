@@ -83,7 +83,11 @@
  * class itself. Afterwards {@link vaxo.api.wrapper.VAXOAPI#isAvailable()}
  * returns false and {@link vaxo.api.wrapper.VAXOAPI#unavailabilityCause()}
  * says what was missing and what fixes it; each native then throws the JVM's
- * {@link java.lang.UnsatisfiedLinkError}, which names only the method. Adding
+ * {@link java.lang.UnsatisfiedLinkError}, which names only the method, so the
+ * cause is also written once to standard error, unless the system property
+ * {@code vaxo.quiet} is {@code true}. One copy of the class per process loads
+ * the libraries: another copy (another class loader's, of any version) and a
+ * copy that a shading tool relocated load nothing and say why. Adding
  * listeners still works. Once the cause is fixed (a library put in place, a
  * system property set), {@link vaxo.api.wrapper.VAXOAPI#ensureAvailable()}
  * tries the whole search again; natives called before then work afterwards.
