@@ -29,6 +29,11 @@ final class ClientLibrary {
             File given = new File(named).getAbsoluteFile();
             File file = given.isDirectory() ? new File(given, platform.clientFile()) : given;
             if (!file.isFile()) {
+                NativePlatform other = platform.otherWidth();
+                if (given.isDirectory() && new File(given, other.clientFile()).isFile()) {
+                    throw LoadCause.clientWrongDataModel(platform.bits(), platform.clientFile(), named,
+                            other.clientFile(), other.bits());
+                }
                 throw LoadCause.clientNotAtPath(platform.clientFile(), named, file);
             }
             found.add(LibraryLoad.load(file, platform, LoadedLibrary.Role.CLIENT, LoadedLibrary.Source.CLIENT_PATH,

@@ -20,14 +20,13 @@ final class LibraryLoad {
         try {
             System.load(file.getPath());
         } catch (UnsatisfiedLinkError e) {
-            throw explain(e, file, platform, source.describe(file.getName()), role == LoadedLibrary.Role.BRIDGE,
-                    namedClient);
+            throw explain(e, file, platform, source, role == LoadedLibrary.Role.BRIDGE, namedClient);
         }
         return new LoadedLibrary(role, file.getName(), file, source);
     }
 
     private static UnsatisfiedLinkError explain(UnsatisfiedLinkError e, File file, NativePlatform platform,
-            String how, boolean bridge, File namedClient) {
+            LoadedLibrary.Source source, boolean bridge, File namedClient) {
         String text = String.valueOf(e.getMessage());
         LoadCause known = LoadCause.of(e);
         if (known == LoadCause.OTHER_CLASS_LOADER) {
@@ -46,7 +45,10 @@ final class LibraryLoad {
             }
             return LoadCause.clientNotFound(e, file, platform.clientFile(), systemSearch(platform, file));
         }
-        return LoadCause.loadFailed(e, file, how);
+        if (source == LoadedLibrary.Source.JAR && text.contains("failed to map segment")) {
+            return LoadCause.noexecMount(e, file.getParentFile());
+        }
+        return LoadCause.loadFailed(e, file, source.describe(file.getName()));
     }
 
     private static boolean clientMissing(String text, NativePlatform platform) {

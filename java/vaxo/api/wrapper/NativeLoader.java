@@ -114,16 +114,24 @@ final class NativeLoader {
         } else {
             byte[] content = resource(platform);
             if (content == null) {
-                throw notFound(platform, LoadCause.bridgeNotFound(platform.bridgeFile(),
-                        platform.bits(), LIBRARY_PROPERTY + " is unset, java.library.path="
-                        + NativePlatform.property("java.library.path") + " holds none, and this jar has none for "
-                        + platform.resourcePlatform(), resourcePath(platform)), NativePlatform.libraryPathFolders(), true);
+                String searched = LIBRARY_PROPERTY + " is unset, java.library.path=\""
+                        + NativePlatform.property("java.library.path") + "\" holds none, and this jar has none for "
+                        + platform.resourcePlatform();
+                throw notFound(platform, LoadCause.bridgeNotFound(platform.bridgeFile(), platform.bits(), searched,
+                        resourcePath(platform)), NativePlatform.libraryPathFolders(), true);
             }
             bridge = extract(platform, content);
             how = LoadedLibrary.Source.JAR;
         }
         int bridgeEntry = found.size();
         found.add(LibraryLoad.load(bridge, platform, LoadedLibrary.Role.BRIDGE, how, namedClient));
+        try {
+            // Links only when the file loaded exports the bridge's natives;
+            // it reads a value and runs nothing of the client's.
+            VAXOAPI.get_last_error();
+        } catch (UnsatisfiedLinkError notExported) {
+            throw LoadCause.notTheBridge(notExported, bridge, how.describe(bridge.getName()));
+        }
         if (platform.isLinux()) {
             recordImportedClients(platform, namedClient, found, bridgeEntry);
         }
@@ -190,9 +198,12 @@ final class NativeLoader {
 
     private static File extract(NativePlatform platform, byte[] content) {
         String named = NativePlatform.setting(WORKDIR_PROPERTY);
-        File folder = named != null ? new File(named).getAbsoluteFile() : BridgeExtractor.defaultFolder();
+        File folder = named != null ? new File(named).getAbsoluteFile() : BridgeExtractor.defaultRoot();
+        String version = NativeLoader.class.getPackage() == null ? null
+                : NativeLoader.class.getPackage().getImplementationVersion();
         try {
-            return BridgeExtractor.extract(content, platform.bridgeFile(), folder, named == null);
+            return BridgeExtractor.extract(content, platform.bridgeFile(), version == null ? "unversioned" : version,
+                    folder);
         } catch (IOException e) {
             throw LoadCause.extractionFailed(e, folder);
         }
