@@ -32,7 +32,7 @@ class UnaskedCauseTest {
         String noBridge = "-Dvaxo.library.path=" + empty;
         String cause = "vaxoapi: the bridge is not loaded, so its natives throw UnsatisfiedLinkError: no bridge "
                 + NativePlatform.current().bridgeFile() + " for this " + NativePlatform.current().bits()
-                + "-bit JVM: vaxo.library.path=" + empty + " holds none";
+                + "-bit JVM: vaxo.library.path=\"" + empty + "\" holds none";
         Object[][] cases = {
             {"no bridge", new String[] {noBridge}, cause},
             {"no bridge, quiet", new String[] {noBridge, "-Dvaxo.quiet=true"}, null},
