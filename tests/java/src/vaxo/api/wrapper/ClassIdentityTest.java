@@ -63,6 +63,22 @@ class ClassIdentityTest {
     }
 
     @Test
+    void aCopyThatLoadedNothingLetsAnotherLoadAndItsRetryIsThenRefused() throws Exception {
+        Path other = Jars.otherRelease(API_JAR, "9.9.9-other", dir.resolve("other.jar"));
+        Path empty = Files.createDirectories(dir.resolve("empty"));
+        ProbeJvm.Result result = new ProbeJvm().with("-Djava.library.path=" + empty, "-Dvaxo.native.workdir=" + dir)
+                .run(dir, TESTS_JAR, CopiesProbe.class.getName(), "--after-failure", STANDIN_DIR, API_JAR.toString(),
+                        other.toString());
+        List<String> lines = Arrays.asList(result.out.split("\n"));
+        for (String expected : new String[] {"copy 1 available false", "copy 2 available true"}) {
+            assertTrue(lines.contains(expected), "no line \"" + expected + "\" in\n" + result);
+        }
+        String refused = "copy 1 retries java.lang.UnsatisfiedLinkError: another copy of this class holds the client"
+                + " library in this JVM: vaxoapi 9.9.9-other from " + url(other);
+        assertTrue(lines.stream().anyMatch(line -> line.startsWith(refused)), "no \"" + refused + "\" in\n" + result);
+    }
+
+    @Test
     void aRelocatedClassSaysToExcludeItAndLoadsNothingWhileAShadedOneWorks() throws Exception {
         Path empty = Files.createDirectories(dir.resolve("empty"));
         ProbeJvm jvm = new ProbeJvm().with("-Djava.library.path=" + empty, "-Dvaxo.native.workdir=" + dir)
