@@ -112,7 +112,7 @@ final class NativeLoader {
         } else if ((bridge = NativePlatform.onLibraryPath(platform.bridgeFile())) != null) {
             how = LoadedLibrary.Source.JAVA_LIBRARY_PATH;
         } else {
-            byte[] content = resource(platform);
+            JarResource content = resource(platform);
             if (content == null) {
                 String searched = LIBRARY_PROPERTY + " is unset, java.library.path=\""
                         + NativePlatform.property("java.library.path") + "\" holds none, and this jar has none for "
@@ -188,22 +188,19 @@ final class NativeLoader {
         return none;
     }
 
-    private static byte[] resource(NativePlatform platform) {
+    private static JarResource resource(NativePlatform platform) {
         try {
-            return BridgeExtractor.readAll(NativeLoader.class.getResourceAsStream("/" + resourcePath(platform)));
+            return JarResource.find(resourcePath(platform));
         } catch (IOException e) {
             throw LoadCause.extractionFailed(e, resourcePath(platform));
         }
     }
 
-    private static File extract(NativePlatform platform, byte[] content) {
+    private static File extract(NativePlatform platform, JarResource content) {
         String named = NativePlatform.setting(WORKDIR_PROPERTY);
         File folder = named != null ? new File(named).getAbsoluteFile() : BridgeExtractor.defaultRoot();
-        String version = NativeLoader.class.getPackage() == null ? null
-                : NativeLoader.class.getPackage().getImplementationVersion();
         try {
-            return BridgeExtractor.extract(content, platform.bridgeFile(), version == null ? "unversioned" : version,
-                    folder);
+            return BridgeExtractor.extract(content.content, platform.bridgeFile(), content.version, folder);
         } catch (IOException e) {
             throw LoadCause.extractionFailed(e, folder);
         }

@@ -277,6 +277,29 @@ class LoadTest {
         }));
     }
 
+    @Test
+    void theNoexecHintIsGivenForAnExtractedBridgeAndNotForAClientNamedByPath() throws Exception {
+        Path mount = Files.createDirectories(dir.resolve("noexec"));
+        Process mounting = new ProcessBuilder("mount", "-t", "tmpfs", "-o", "noexec,size=8m", "tmpfs", mount.toString())
+                .redirectErrorStream(true).start();
+        String why = readAll(mounting.getInputStream());
+        assumeTrue(mounting.waitFor() == 0, "mounting a noexec folder needs root where mount is allowed: " + why);
+        try {
+            String hint = "is on a mount that forbids execution: set -Dvaxo.native.workdir=DIR on one that allows it";
+            Case extracted = probe("extracted onto noexec").with("-Dvaxo.native.workdir=" + mount,
+                    "-Dvaxo.client.path=" + standinClient(), "-Djava.library.path=" + folder("none-for-noexec"));
+            check(extracted.shows("available false", mount + File.separator + "vaxo-", " " + hint, NATIVE_UNLINKED)
+                    .hides("loaded bridge"), run(extracted));
+            Path client = Files.copy(new File(standinClient()).toPath(), mount.resolve(CLIENT));
+            Case named = probe("a client named by path on noexec").with("-Dvaxo.client.path=" + client,
+                    "-Dvaxo.library.path=" + folder("bridge-for-noexec", BRIDGE));
+            check(named.shows("available false", "cannot load " + client + " (vaxo.client.path)", "failed to map segment")
+                    .hides(hint), run(named));
+        } finally {
+            new ProcessBuilder("umount", mount.toString()).inheritIO().start().waitFor();
+        }
+    }
+
     private static void check(Case c, String output) {
         int at = 0;
         for (String expected : c.expected) {
