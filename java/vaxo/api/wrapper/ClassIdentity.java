@@ -1,8 +1,12 @@
 package vaxo.api.wrapper;
 
+import java.io.IOException;
+import java.net.JarURLConnection;
 import java.net.URL;
-import java.security.CodeSource;
+import java.net.URLConnection;
 import java.util.Properties;
+import java.util.jar.Attributes;
+import java.util.jar.Manifest;
 
 /**
  * Whether this copy of the class may load the libraries: only under its own
@@ -69,16 +73,24 @@ final class ClassIdentity {
         }
     }
 
+    /** This copy's version and jar, read from the jar that holds this class, not from its package. */
     private static String describe() {
-        Package own = VAXOAPI.class.getPackage();
-        String version = own == null ? null : own.getImplementationVersion();
-        String where;
+        String version = null;
+        String where = "an unknown place";
         try {
-            CodeSource source = VAXOAPI.class.getProtectionDomain().getCodeSource();
-            URL location = source == null ? null : source.getLocation();
-            where = location == null ? "an unknown place" : location.toString();
-        } catch (SecurityException denied) {
-            where = "an unknown place";
+            URL own = VAXOAPI.class.getResource("VAXOAPI.class");
+            URLConnection connection = own == null ? null : own.openConnection();
+            if (connection instanceof JarURLConnection) {
+                JarURLConnection jar = (JarURLConnection) connection;
+                where = jar.getJarFileURL().toString();
+                Manifest manifest = jar.getManifest();
+                version = manifest == null ? null
+                        : manifest.getMainAttributes().getValue(Attributes.Name.IMPLEMENTATION_VERSION);
+            } else if (own != null) {
+                where = own.toString();
+            }
+        } catch (IOException | SecurityException unreadable) {
+            // The mark still works by identity; it only says less.
         }
         return "vaxoapi " + (version == null ? "of unknown version" : version) + " from " + where
                 + " in class loader " + VAXOAPI.class.getClassLoader();
