@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# check_jlink_image.sh JDK_HOME API_JAR STANDIN_DIR [--newest]: API_JAR is a
-# named module, which JDK_HOME's jlink links with a program of a module of its
+# check_jlink_image.sh JDK_HOME API_JAR VERSION STANDIN_DIR [--newest]: API_JAR
+# is the named module vaxo.api.wrapper of this VERSION, which JDK_HOME's jlink
+# links with a program of a module of its
 # own into an image; the image's java runs the program against the client in
 # STANDIN_DIR with the bridge from the jar. With --newest, where a JDK newer
 # than 23 is under /usr/lib/jvm, the program also runs from the module path
@@ -11,8 +12,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../jvm_checks.sh"
 jdk=$1
 jar=$2
-standin=$3
-newest_too=${4:-}
+version=$3
+standin=$4
+newest_too=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -33,6 +35,8 @@ shows() {
 "$jdk/bin/javac" -Xlint:all -p "$jar" -d "$work/app" \
   "$here/modular_app/module-info.java" "$here/modular_app/vaxo/app/Main.java" || exit 1
 "$jdk/bin/jlink" --module-path "$jdk/jmods:$jar:$work/app" --add-modules vaxo.app --output "$work/image" || exit 1
+"$work/image/bin/java" --list-modules | grep -qx "vaxo.api.wrapper@$version" \
+  || fail "the image has no module vaxo.api.wrapper@$version: $("$work/image/bin/java" --list-modules | tr '\n' ' ')"
 "$here/run_jvm.sh" "$work/image/bin/java" --enable-native-access=vaxo.api.wrapper -Dvaxo.client.path="$standin" \
   -m vaxo.app/vaxo.app.Main >"$work/image.txt" 2>&1 || fail "the image's java failed"
 cat "$work/image.txt"
