@@ -1,12 +1,9 @@
 package vaxo.api.wrapper;
 
+import java.io.File;
 import java.io.IOException;
-import java.net.JarURLConnection;
-import java.net.URL;
-import java.net.URLConnection;
 import java.util.Properties;
-import java.util.jar.Attributes;
-import java.util.jar.Manifest;
+import java.util.jar.JarFile;
 
 /**
  * Whether this copy of the class may load the libraries: only under its own
@@ -73,26 +70,23 @@ final class ClassIdentity {
         }
     }
 
-    /** This copy's version and jar, read from the jar that holds this class, not from its package. */
+    /** This copy's release and jar, from that jar's own manifest, as the loader reads the release. */
     private static String describe() {
-        String version = null;
-        String where = "an unknown place";
-        try {
-            URL own = VAXOAPI.class.getResource("VAXOAPI.class");
-            URLConnection connection = own == null ? null : own.openConnection();
-            if (connection instanceof JarURLConnection) {
-                JarURLConnection jar = (JarURLConnection) connection;
-                where = jar.getJarFileURL().toString();
-                Manifest manifest = jar.getManifest();
-                version = manifest == null ? null
-                        : manifest.getMainAttributes().getValue(Attributes.Name.IMPLEMENTATION_VERSION);
-            } else if (own != null) {
-                where = own.toString();
+        File jar = JarResource.ownJar();
+        String release = JarResource.UNVERSIONED;
+        if (jar != null) {
+            try {
+                JarFile file = new JarFile(jar);
+                try {
+                    release = JarResource.version(file.getManifest());
+                } finally {
+                    file.close();
+                }
+            } catch (IOException | SecurityException unreadable) {
+                // The mark still works by identity; it only says less.
             }
-        } catch (IOException | SecurityException unreadable) {
-            // The mark still works by identity; it only says less.
         }
-        return "vaxoapi " + (version == null ? "of unknown version" : version) + " from " + where
+        return "vaxoapi " + release + " from " + (jar != null ? jar.getPath() : "a place other than a jar file")
                 + " in class loader " + VAXOAPI.class.getClassLoader();
     }
 }

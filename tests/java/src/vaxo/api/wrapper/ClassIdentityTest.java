@@ -4,7 +4,6 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import java.io.File;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
@@ -47,8 +46,8 @@ class ClassIdentityTest {
                 .run(dir, TESTS_JAR, CopiesProbe.class.getName(), API_JAR.toString(), other.toString());
         List<String> lines = Arrays.asList(result.out.split("\n"));
         String cause = "copy 2 cause another copy of this class holds the client library in this JVM: vaxoapi "
-                + version(API_JAR) + " from " + url(API_JAR) + " in class loader java.net.URLClassLoader@";
-        String self = "This copy is vaxoapi 9.9.9-other from " + url(other) + " in class loader";
+                + version(API_JAR) + " from " + API_JAR + " in class loader java.net.URLClassLoader@";
+        String self = "This copy is vaxoapi 9.9.9-other from " + other + " in class loader";
         for (String expected : new String[] {"copy 1 available true", "copy 1 registers 0", "copy 2 available false",
                 "copy 2 registers java.lang.UnsatisfiedLinkError: 'int vaxo.api.wrapper.VAXOAPI.register_msg_callback()'",
                 "delivered 3", "copy 1 heard [m0:0, m0:1, m0:2]", "copy 2 heard []"}) {
@@ -74,7 +73,7 @@ class ClassIdentityTest {
             assertTrue(lines.contains(expected), "no line \"" + expected + "\" in\n" + result);
         }
         String refused = "copy 1 retries java.lang.UnsatisfiedLinkError: another copy of this class holds the client"
-                + " library in this JVM: vaxoapi 9.9.9-other from " + url(other);
+                + " library in this JVM: vaxoapi 9.9.9-other from " + other;
         assertTrue(lines.stream().anyMatch(line -> line.startsWith(refused)), "no \"" + refused + "\" in\n" + result);
     }
 
@@ -106,10 +105,5 @@ class ClassIdentityTest {
         try (JarFile file = new JarFile(jar.toFile())) {
             return file.getManifest().getMainAttributes().getValue(Attributes.Name.IMPLEMENTATION_VERSION);
         }
-    }
-
-    /** As the class's code source names a jar of a URLClassLoader made from a File. */
-    private static String url(Path jar) throws Exception {
-        return new File(jar.toString()).toURI().toURL().toString();
     }
 }
