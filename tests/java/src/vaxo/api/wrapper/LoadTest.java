@@ -282,7 +282,7 @@ class LoadTest {
                                 PosixFilePermissions.fromString("rwxrwxrwx")),
                         "may be written by other users and is not sticky (mode 777)"));
         return cases.stream().map(c -> DynamicTest.dynamicTest(c.name, () -> {
-            assumeTrue(nobody != null, "planting as another user (nobody) needs root to hand files to it");
+            assumeTrue(nobody != null, "planting as another user needs root and a user nobody");
             Path root = Files.createDirectories(dir.resolve(c.name.replace(' ', '-')));
             // Shared as /tmp is: anyone may add entries, only the owner remove them.
             Files.setAttribute(root, "unix:mode", 01777);
