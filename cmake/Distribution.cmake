@@ -26,9 +26,7 @@ set(dll_dirs "")
 foreach(dir IN LISTS VX_WINDOWS_DLL_DIRS)
   string(APPEND dll_dirs " [==[${dir}]==]")
 endforeach()
-# mingw-w64's strip reads both widths' DLLs; without it (DLLs from Visual
-# Studio, whose debug information is in .pdb files) they are installed as built.
-find_program(VX_DLL_STRIP x86_64-w64-mingw32-strip)
+# Without VX_DLL_STRIP the DLLs are installed as built.
 set(strip_dll "")
 if(VX_DLL_STRIP)
   set(strip_dll "if(CMAKE_INSTALL_DO_STRIP)

@@ -10,7 +10,7 @@ demo_packages=(cmake ninja-build g++ openjdk-17-jdk-headless)
 test_packages=(
   g++-multilib libtsan2 clang libclang-rt-14-dev
   openjdk-17-jdk-headless:i386
-  junit5 libjna-java libgtest-dev libbenchmark-dev
+  junit5 libjna-java libasm-java libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
   locales unicode-data gnuplot-nox valgrind linux-perf binutils file unzip
   lld

@@ -118,7 +118,11 @@ public final class VxConsole {
     }
 
     private static int session(LineIO io, String noEditing) {
-        // Without the bridge, its cause says what is missing before any native fails.
+        // Without the bridge, its cause says what is missing before any native fails;
+        // the console says it, so the class need not say it too.
+        if (System.getProperty("vaxo.quiet") == null) {
+            System.setProperty("vaxo.quiet", "true");
+        }
         VAXOAPI.ensureAvailable();
         Thread consoleThread = Thread.currentThread();
         Deliveries deliveries = new Deliveries(io, consoleThread);

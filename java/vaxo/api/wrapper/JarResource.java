@@ -57,14 +57,14 @@ final class JarResource {
         return new JarResource(BridgeExtractor.readAll(connection.getInputStream()), version(manifest));
     }
 
-    private static String version(Manifest manifest) {
+    static String version(Manifest manifest) {
         String version = manifest == null ? null
                 : manifest.getMainAttributes().getValue(Attributes.Name.IMPLEMENTATION_VERSION);
         return version == null ? UNVERSIONED : version;
     }
 
     /** The jar file this class was loaded from, or null when it came from elsewhere or may not say. */
-    private static File ownJar() {
+    static File ownJar() {
         try {
             CodeSource source = JarResource.class.getProtectionDomain().getCodeSource();
             URL location = source == null ? null : source.getLocation();

@@ -41,9 +41,16 @@ enum LoadCause {
             + " relink the client with -Wl,-soname,%2$s, or name its folder in LD_LIBRARY_PATH instead"),
     /** %1$s the file, %2$s the JVM's message. */
     OTHER_CLASS_LOADER("%1$s is already loaded by another class loader of this JVM (%2$s), and one class"
-            + " loader per JVM can hold it. Fix: load vaxoapi.jar once, from a class loader that every user of"
-            + " the class shares (the application's or the server's common one), not once per application or"
-            + " plugin"),
+            + " loader per JVM can hold it." + Fixes.ONE_COPY),
+    /** %1$s the copy that holds the client, %2$s this copy. */
+    OTHER_COPY("another copy of this class holds the client library in this JVM: %1$s. This copy is %2$s, and"
+            + " it loads nothing, because the client has one callback slot for the whole process: its messages"
+            + " would reach only one copy's listeners." + Fixes.ONE_COPY),
+    /** %1$s the class's name, %2$s its own name. */
+    RELOCATED("this class is %1$s, but the bridge's natives are those of %2$s: a shading tool relocated it, so"
+            + " no native could link, and its system properties were renamed with it. Nothing was loaded. Fix:"
+            + " exclude vaxo.api.wrapper from relocation (maven-shade-plugin: an <exclude>vaxo.api.wrapper.**"
+            + "</exclude> in the <relocation>), so that it keeps its name and its vaxo.* properties"),
     /** %1$s the missing function, %2$s the client's file. */
     CLIENT_LACKS_FUNCTION("the client library %2$s lacks %1$s, which the bridge imports: it is older than"
             + " the bridge. Fix: install a client library that has %1$s, or the bridge built for that client"),
@@ -59,6 +66,13 @@ enum LoadCause {
             + " named the folder"),
     /** %1$s the file, %2$s where it came from, %3$s the JVM's message. */
     LOAD_FAILED("cannot load %1$s (%2$s): %3$s");
+
+    /** Fixes that more than one cause ends with. */
+    private static final class Fixes {
+        static final String ONE_COPY = " Fix: load vaxoapi.jar once, from a class loader that every user of the"
+                + " class shares (the application's or the server's common one), not once per application or"
+                + " plugin";
+    }
 
     private static final Pattern UNDEFINED_SYMBOL = Pattern.compile("undefined symbol: (\\S+)");
 
@@ -105,6 +119,14 @@ enum LoadCause {
 
     static UnsatisfiedLinkError otherClassLoader(UnsatisfiedLinkError jvmError, File file) {
         return OTHER_CLASS_LOADER.error(jvmError, file, jvmError.getMessage());
+    }
+
+    static UnsatisfiedLinkError otherCopy(String holder, String self) {
+        return OTHER_COPY.error(null, holder, self);
+    }
+
+    static UnsatisfiedLinkError relocated(String name, String ownName) {
+        return RELOCATED.error(null, name, ownName);
     }
 
     static UnsatisfiedLinkError clientLacksFunction(UnsatisfiedLinkError jvmError, String function, String client) {

@@ -25,6 +25,7 @@ final class NativeLoader {
     static final String LIBRARY_PROPERTY = "vaxo.library.path";
     static final String WORKDIR_PROPERTY = "vaxo.native.workdir";
     static final String RESOURCES = "vaxo/api/wrapper/native/";
+    static final String QUIET_PROPERTY = "vaxo.quiet";
 
     private static final Object LOCK = new Object();
     private static volatile boolean loaded;
@@ -44,6 +45,20 @@ final class NativeLoader {
 
     static List<LoadedLibrary> record() {
         return record;
+    }
+
+    /**
+     * The load when the class initialises, whose failure is also told once on
+     * standard error: a program that never asks would see only the natives'
+     * UnsatisfiedLinkError, which names the method alone.
+     */
+    static void loadFirst() {
+        UnsatisfiedLinkError failed = load();
+        if (failed != null && !"true".equalsIgnoreCase(NativePlatform.setting(QUIET_PROPERTY))) {
+            System.err.println("vaxoapi: the bridge is not loaded, so its natives throw UnsatisfiedLinkError: "
+                    + failed.getMessage() + " (VAXOAPI.unavailabilityCause() has it with the JVM's errors; -D"
+                    + QUIET_PROPERTY + "=true leaves this line out)");
+        }
     }
 
     /** Loads unless loaded already; returns why it did not, or null. Never throws. */
@@ -69,6 +84,9 @@ final class NativeLoader {
             } catch (LinkageError e) {
                 cause = keep(unexpected(e), failures);
             }
+            if (!loaded && found.isEmpty()) {
+                ClassIdentity.release();
+            }
             return cause;
         }
     }
@@ -78,6 +96,7 @@ final class NativeLoader {
     }
 
     private static void attempt(NativePlatform platform, List<LoadedLibrary> found, List<Throwable> failures) {
+        ClassIdentity.claim();
         File namedClient = ClientLibrary.load(platform, found, failures);
         String folder = NativePlatform.setting(LIBRARY_PROPERTY);
         File bridge;

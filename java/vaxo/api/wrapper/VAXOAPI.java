@@ -55,9 +55,10 @@ import java.util.concurrent.CopyOnWriteArrayList;
  * bridge's import only through its SONAME ({@code libvx64.so} or
  * {@code libvx.so}): a client built without it leaves the import to the
  * system loader, which takes another client where it finds one (then
- * {@link #loadedLibraries()} lists both) and fails otherwise. One class
- * loader per JVM can hold the bridge: load this jar once, in a class loader
- * that all its users share.
+ * {@link #loadedLibraries()} lists both) and fails otherwise. One copy of
+ * this class per JVM can hold the client, the first to load: load this jar
+ * once, in a class loader that all its users share, and keep
+ * {@code vaxo.api.wrapper} out of a shading tool's relocation.
  *
  * <h2>Threads</h2>
  *
@@ -145,7 +146,7 @@ public final class VAXOAPI {
             new CopyOnWriteArrayList<EventListener>();
 
     static {
-        NativeLoader.load();
+        NativeLoader.loadFirst();
     }
 
     private VAXOAPI() {

@@ -45,6 +45,8 @@
  * -Dvaxo.client.path=CLIENT_FOLDER -cp vaxoapi.jar:. Hello} on JDK 17 and
  * later (older JDKs do not know the option; leave it out there), where
  * CLIENT_FOLDER holds the client library; the bridge comes out of the jar.
+ * On the module path (and in a {@code jlink} image) the jar is the module
+ * {@code vaxo.api.wrapper}: enable native access for that name instead.
  * Against the distribution's stand-in client it prints {@code init: 0},
  * {@code exec: 0}, {@code eval: 6 * 7} and {@code message: hello}, the last
  * from a thread of the client's, which may come at any point after the
@@ -81,7 +83,11 @@
  * class itself. Afterwards {@link vaxo.api.wrapper.VAXOAPI#isAvailable()}
  * returns false and {@link vaxo.api.wrapper.VAXOAPI#unavailabilityCause()}
  * says what was missing and what fixes it; each native then throws the JVM's
- * {@link java.lang.UnsatisfiedLinkError}, which names only the method. Adding
+ * {@link java.lang.UnsatisfiedLinkError}, which names only the method, so the
+ * cause is also written once to standard error, unless the system property
+ * {@code vaxo.quiet} is {@code true}. One copy of the class per process loads
+ * the libraries: another copy (another class loader's, of any version) and a
+ * copy that a shading tool relocated load nothing and say why. Adding
  * listeners still works. Once the cause is fixed (a library put in place, a
  * system property set), {@link vaxo.api.wrapper.VAXOAPI#ensureAvailable()}
  * tries the whole search again; natives called before then work afterwards.

@@ -5,8 +5,6 @@ import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import java.io.File;
-import java.lang.reflect.InvocationHandler;
-import java.lang.reflect.Proxy;
 import java.net.URL;
 import java.net.URLClassLoader;
 import java.nio.charset.StandardCharsets;
@@ -38,8 +36,8 @@ class ChildClassLoaderTest {
             assertSame(loader, api.getClassLoader());
             Class<?> messageListener = loader.loadClass(API_CLASS + "$MessageListener");
             Class<?> eventListener = loader.loadClass(API_CLASS + "$EventListener");
-            api.getMethod("addMessageListener", messageListener).invoke(null, listener(messageListener, messages));
-            api.getMethod("addEventListener", eventListener).invoke(null, listener(eventListener, events));
+            api.getMethod("addMessageListener", messageListener).invoke(null, ReflectedListener.of(messageListener, messages));
+            api.getMethod("addEventListener", eventListener).invoke(null, ReflectedListener.of(eventListener, events));
             StandIn.reset();
             assertEquals(0, api.getMethod("register_msg_callback").invoke(null));
             assertEquals(0, api.getMethod("register_evt_callback").invoke(null));
@@ -49,24 +47,5 @@ class ChildClassLoaderTest {
             assertEquals(Arrays.asList("c0:0", "c0:1", "c0:2"), messages);
             assertEquals(Arrays.asList(0, 1, 2), events);
         }
-    }
-
-    /** A listener of the child loader's interface that keeps its one argument. */
-    private static Object listener(Class<?> type, List<Object> arrived) {
-        InvocationHandler handler = (proxy, method, args) -> {
-            if (method.getDeclaringClass() == Object.class) {
-                switch (method.getName()) {
-                    case "equals":
-                        return proxy == args[0];
-                    case "hashCode":
-                        return System.identityHashCode(proxy);
-                    default:
-                        return type.getSimpleName();
-                }
-            }
-            arrived.add(args[0]);
-            return null;
-        };
-        return Proxy.newProxyInstance(type.getClassLoader(), new Class<?>[] {type}, handler);
     }
 }

@@ -202,8 +202,8 @@ class LoadTest {
                                 "native 2"),
                 probe("another class loader").args("two-loaders", System.getProperty("vx.test.apijar"))
                         .with("-Dvaxo.client.path=" + standinClient(), "-Dvaxo.native.workdir=" + work)
-                        .shows("loader 1 available true", "loader 2 available false", "is already loaded by another"
-                                + " class loader of this JVM", "one class loader per JVM can hold it"),
+                        .shows("loader 1 available true", "loader 2 available false", "another copy of this class"
+                                + " holds the client library in this JVM", "Fix: load vaxoapi.jar once"),
                 probe("Windows keeps the client's own failure").with("-Dos.name=Windows 10",
                         "-Djava.library.path=" + empty)
                         .shows("Suppressed: java.lang.UnsatisfiedLinkError: no " + PLATFORM.clientName() + " "),

@@ -1,0 +1,3 @@
+module vaxo.app {
+    requires vaxo.api.wrapper;
+}

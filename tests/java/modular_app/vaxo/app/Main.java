@@ -1,0 +1,21 @@
+package vaxo.app;
+
+import vaxo.api.wrapper.VAXOAPI;
+
+/** A program of its own module that uses the class's module, as a jlink image holds them. */
+public final class Main {
+    private Main() {
+    }
+
+    public static void main(String[] args) {
+        System.out.println("module " + VAXOAPI.class.getModule().getName());
+        System.out.println("available " + VAXOAPI.isAvailable());
+        if (VAXOAPI.unavailabilityCause() != null) {
+            VAXOAPI.unavailabilityCause().printStackTrace(System.out);
+        }
+        for (String line : VAXOAPI.loadedLibraries()) {
+            System.out.println("loaded " + line);
+        }
+        System.out.println("version " + VAXOAPI.vx_version_major() + "." + VAXOAPI.vx_version_minor());
+    }
+}

@@ -1,0 +1,109 @@
+package vaxo.api.wrapper;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.Arrays;
+import java.util.List;
+import java.util.jar.Attributes;
+import java.util.jar.JarFile;
+import java.util.stream.Collectors;
+import java.util.stream.Stream;
+import org.junit.jupiter.api.Tag;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+
+/**
+ * One copy of the class per process, and only under its own name: two
+ * releases in two class loaders of one JVM, and the class as shading tools
+ * leave it, each in a JVM of its own of this JVM's width. The client comes
+ * from LD_LIBRARY_PATH there, as a client installed for the system does, so
+ * that nothing but the class itself keeps a second copy from loading.
+ */
+@Tag("loading")
+class ClassIdentityTest {
+    private static final Path API_JAR = Paths.get(System.getProperty("vx.test.apijar"));
+    private static final String TESTS_JAR = System.getProperty("vx.test.testsjar");
+    private static final String STANDIN_DIR = System.getProperty("vx.test.standindir");
+
+    @TempDir
+    Path dir;
+
+    @Test
+    void aSecondReleaseInAnotherClassLoaderIsRefusedAndTheFirstKeepsItsMessages() throws Exception {
+        Path other = Jars.otherRelease(API_JAR, "9.9.9-other", dir.resolve("other.jar"));
+        Path controls = Files.createDirectories(dir.resolve("controls"));
+        String control = System.mapLibraryName(NativePlatform.current().bits() == 64 ? "vx_standin_control64"
+                : "vx_standin_control");
+        Files.copy(Paths.get(System.getProperty("vx.test.libdir"), control), controls.resolve(control));
+        Path work = Files.createDirectories(dir.resolve("work"));
+        ProbeJvm.Result result = new ProbeJvm().with("-Djava.library.path=" + controls,
+                "-Dvaxo.native.workdir=" + work).environment("LD_LIBRARY_PATH", STANDIN_DIR)
+                .run(dir, TESTS_JAR, CopiesProbe.class.getName(), API_JAR.toString(), other.toString());
+        List<String> lines = Arrays.asList(result.out.split("\n"));
+        String cause = "copy 2 cause another copy of this class holds the client library in this JVM: vaxoapi "
+                + version(API_JAR) + " from " + API_JAR + " in class loader java.net.URLClassLoader@";
+        String self = "This copy is vaxoapi 9.9.9-other from " + other + " in class loader";
+        for (String expected : new String[] {"copy 1 available true", "copy 1 registers 0", "copy 2 available false",
+                "copy 2 registers java.lang.UnsatisfiedLinkError: 'int vaxo.api.wrapper.VAXOAPI.register_msg_callback()'",
+                "delivered 3", "copy 1 heard [m0:0, m0:1, m0:2]", "copy 2 heard []"}) {
+            assertTrue(lines.contains(expected), "no line \"" + expected + "\" in\n" + result);
+        }
+        assertTrue(lines.stream().anyMatch(line -> line.startsWith(cause) && line.contains(self)
+                && line.contains("Fix: load vaxoapi.jar once")), "no \"" + cause + "\"... in\n" + result);
+        try (Stream<Path> files = Files.walk(work)) {
+            assertEquals(1, files.filter(file -> file.getFileName().toString().equals(NativePlatform.current()
+                    .bridgeFile())).count(), "the second copy extracted no bridge of its own");
+        }
+    }
+
+    @Test
+    void aCopyThatLoadedNothingLetsAnotherLoadAndItsRetryIsThenRefused() throws Exception {
+        Path other = Jars.otherRelease(API_JAR, "9.9.9-other", dir.resolve("other.jar"));
+        Path empty = Files.createDirectories(dir.resolve("empty"));
+        ProbeJvm.Result result = new ProbeJvm().with("-Djava.library.path=" + empty, "-Dvaxo.native.workdir=" + dir)
+                .run(dir, TESTS_JAR, CopiesProbe.class.getName(), "--after-failure", STANDIN_DIR, API_JAR.toString(),
+                        other.toString());
+        List<String> lines = Arrays.asList(result.out.split("\n"));
+        for (String expected : new String[] {"copy 1 available false", "copy 2 available true"}) {
+            assertTrue(lines.contains(expected), "no line \"" + expected + "\" in\n" + result);
+        }
+        String refused = "copy 1 retries java.lang.UnsatisfiedLinkError: another copy of this class holds the client"
+                + " library in this JVM: vaxoapi 9.9.9-other from " + other;
+        assertTrue(lines.stream().anyMatch(line -> line.startsWith(refused)), "no \"" + refused + "\" in\n" + result);
+    }
+
+    @Test
+    void aRelocatedClassSaysToExcludeItAndLoadsNothingWhileAShadedOneWorks() throws Exception {
+        Path empty = Files.createDirectories(dir.resolve("empty"));
+        ProbeJvm jvm = new ProbeJvm().with("-Djava.library.path=" + empty, "-Dvaxo.native.workdir=" + dir)
+                .environment("LD_LIBRARY_PATH", STANDIN_DIR);
+        String relocated = "app.shaded.vaxo.api.wrapper.VAXOAPI";
+        String out = jvm.run(dir, Jars.shaded(dir.resolve("relocated.jar"), "app/shaded", API_JAR,
+                Paths.get(TESTS_JAR), "app/").toString(), "app.FirstProgram").out;
+        for (String expected : new String[] {"class " + relocated,
+                "native java.lang.UnsatisfiedLinkError: 'int " + relocated + ".vx_version_major()'",
+                "cause this class is " + relocated + ", but the bridge's natives are those of vaxo.api.wrapper.VAXOAPI",
+                "Fix: exclude vaxo.api.wrapper from relocation", "available false"}) {
+            assertTrue(out.contains(expected), "no \"" + expected + "\" in\n" + out);
+        }
+        assertFalse(out.contains("loaded ") || out.contains("mapped "), "a library was loaded:\n" + out);
+
+        out = jvm.run(dir, Jars.shaded(dir.resolve("shaded.jar"), null, API_JAR, Paths.get(TESTS_JAR), "app/")
+                .toString(), "app.FirstProgram").out;
+        for (String expected : new String[] {"class vaxo.api.wrapper.VAXOAPI", "native 2", "available true",
+                "loaded bridge " + NativePlatform.current().bridgeFile()}) {
+            assertTrue(out.contains(expected), "no \"" + expected + "\" in\n" + out);
+        }
+    }
+
+    private static String version(Path jar) throws Exception {
+        try (JarFile file = new JarFile(jar.toFile())) {
+            return file.getManifest().getMainAttributes().getValue(Attributes.Name.IMPLEMENTATION_VERSION);
+        }
+    }
+}
