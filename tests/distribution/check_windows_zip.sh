@@ -162,6 +162,27 @@ script.vx" JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=0 -- script.
 check "a VXCONSOLE_STANDIN it does not know" 2 \
   'vxconsole: VXCONSOLE_STANDIN is "yes": 1 drives the stand-in client library, 0 or unset the real one' \
   JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=yes -- script.vx
+# VXCONSOLE_JAVA_OPTS reaches java.exe as it is, which splits it as Windows
+# programs do; cmd runs nothing in it. Pairs of the variable and the options
+# java.exe gets, one a line.
+options_cases=(
+  '-Dvx.note="two words"' '-Dvx.note=two words'
+  '-Dx=$(touch ran) -Dy=a&echo ran>ran|type ran' $'-Dx=$(touch\nran)\n-Dy=a&echo\nran>ran|type\nran'
+  '' ''
+)
+for ((i = 0; i < ${#options_cases[@]}; i += 2)); do
+  value=${options_cases[i]} options=${options_cases[i + 1]}
+  check "VXCONSOLE_JAVA_OPTS=$value" 0 "--enable-native-access=ALL-UNNAMED
+-Djava.library.path=$w_root\\windows${options:+
+$options}
+-cp
+$jars\\vaxoapi.jar;$jars\\vxconsole.jar
+vaxo.console.VxConsole
+script.vx" JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_JAVA_OPTS="$value" -- script.vx
+done
+if [ -e "$work/work/ran" ]; then
+  fail "VXCONSOLE_JAVA_OPTS ran a command"
+fi
 # Wine's cmd leaves %cmdcmdline% empty; Windows gives it the command line that
 # started cmd, which for a double-click is Explorer's cmd /c with the file.
 double_click="C:\\Windows\\system32\\cmd.exe /c \"\"$launcher\" \""
