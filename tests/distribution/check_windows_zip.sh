@@ -202,6 +202,34 @@ else
   echo "check_windows_zip: a double-click that fails waits for a key: as expected"
 fi
 
+# README.txt's commands (its lines "> COMMAND"), typed in order at one
+# command prompt in the unpacked folder, with the stand-in JDK as the one it
+# names: each must succeed, and each start of vxconsole.cmd starts java.exe.
+tr -d '\r' <"$root/README.txt" | sed -n 's/^ *> //p' >"$work/readme commands"
+# A batch file runs another batch file only through call, as a prompt runs it.
+stand_in_jdk=$(windows "$work/new jdk")
+{
+  printf '@echo off\r\n'
+  while IFS= read -r command; do
+    printf 'call %s\r\nif errorlevel 1 exit /b\r\n' "${command//C:\\Program Files\\Java\\jdk-17/"$stand_in_jdk"}"
+  done <"$work/readme commands"
+} >"$work/readme.cmd"
+consoles=$(grep -c 'vxconsole\.cmd' "$work/readme commands")
+rm -f "$root/starts.log"
+readme_output=$(set -o pipefail; cd "$root" && env -u JAVA_HOME "${WINE:-wine}" cmd /c "$(windows "$work/readme.cmd")" 2>&1 | tr -d '\r')
+readme_status=$?
+readme_starts=$([ -f "$root/starts.log" ] && wc -l <"$root/starts.log" || echo 0)
+rm -f "$root/starts.log"
+if [ "$consoles" = 0 ]; then
+  fail "README.txt shows no command that starts vxconsole.cmd"
+elif [ "$readme_status" != 0 ] || [ "$readme_starts" != "$consoles" ]; then
+  fail "README.txt's commands ended with status $readme_status and started java.exe $readme_starts times, not $consoles:
+$(cat "$work/readme commands")
+$readme_output"
+else
+  echo "check_windows_zip: README.txt's commands: as expected"
+fi
+
 # The layout's DLLs loaded by full path under wine, as a JVM loads them: the
 # bridge alone finds no client (the stand-in is not where Windows looks), the
 # stand-in loads when asked for by its folder, and a client on PATH is the one
