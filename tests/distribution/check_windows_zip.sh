@@ -70,10 +70,11 @@ done
 for text in bin/vxconsole.cmd README.txt; do
   grep -q $'\r$' "$root/$text" || fail "$text has no CRLF line ends"
 done
-# What a Windows user needs to start: the launcher, JAVA_HOME, the DLLs, the
-# client it uses and how to ask for the stand-in.
-for needed in 'bin\vxconsole.cmd' JAVA_HOME 'windows\vx_java64.dll' 'windows\standin\' vx64.dll PATH \
-    VXCONSOLE_STANDIN=1; do
+# What a Windows user needs to start: the launcher, JAVA_HOME and the Java
+# the console needs, the DLLs, the client it uses and how to ask for the
+# stand-in.
+for needed in 'bin\vxconsole.cmd' JAVA_HOME '11 or later for the' 'windows\vx_java64.dll' 'windows\standin\' \
+    vx64.dll PATH VXCONSOLE_STANDIN=1; do
   grep -qF "$needed" "$root/README.txt" || fail "README.txt does not mention $needed"
 done
 
