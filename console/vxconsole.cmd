@@ -3,8 +3,8 @@ rem vxconsole [SCRIPT | -]: the console for the client library, as bin\vxconsole
 rem does on Linux. Finds its jars relative to itself: share\vaxo\java\ beside
 rem bin\ once installed, java\ in the build tree; the DLLs in windows\ beside
 rem bin\. Runs %JAVA_HOME%\bin\java.exe, else java.exe on PATH (Java 11 or
-rem later), with the options
-rem in VXCONSOLE_JAVA_OPTS, and with native access enabled where the JVM knows
+rem later), with the options in VXCONSOLE_JAVA_OPTS (split as Windows programs
+rem split a command line), and with native access enabled where the JVM knows
 rem the option (JDK 17 and later). The client DLL is the one Windows finds
 rem (PATH); with VXCONSOLE_STANDIN=1, the stand-in in windows\standin\.
 setlocal EnableExtensions DisableDelayedExpansion
@@ -59,8 +59,14 @@ set "feature=0"
 if defined java_version for /f "tokens=1 delims=." %%f in ("%java_version%") do set "feature=%%f"
 if %feature% GEQ 17 set "native_access=--enable-native-access=ALL-UNNAMED"
 
-"%java%" %native_access% "-Djava.library.path=%libraries%" %client_option% %VXCONSOLE_JAVA_OPTS% -cp "%jars%\vaxoapi.jar;%jars%\vxconsole.jar" vaxo.console.VxConsole %*
-set "status=%ERRORLEVEL%"
+rem VXCONSOLE_JAVA_OPTS reaches java.exe as it is, which splits it as Windows
+rem programs split their command line (double quotes honoured). Expanded
+rem late, as !...!, the values cannot be read by cmd itself: a & or | in
+rem them runs nothing.
+set arguments=%*
+setlocal EnableDelayedExpansion
+"!java!" !native_access! "-Djava.library.path=!libraries!" !client_option! !VXCONSOLE_JAVA_OPTS! -cp "!jars!\vaxoapi.jar;!jars!\vxconsole.jar" vaxo.console.VxConsole !arguments!
+endlocal & set "status=%ERRORLEVEL%"
 goto leave
 
 :wrong_java_home

@@ -15,7 +15,7 @@ test_packages=(
   locales unicode-data gnuplot-nox valgrind linux-perf binutils file unzip
   lld
   maven libmaven-compiler-plugin-java libmaven-resources-plugin-java
-  expect
+  expect cmark-gfm
 )
 locales=(
   "en_US ISO-8859-1 en_US.ISO-8859-1"

@@ -94,4 +94,30 @@ $advice" JAVA_HOME="$work/empty"
 check "JAVA_HOME that does not exist" 2 "vxconsole: JAVA_HOME is wrong: there is no folder $work/nowhere
 $advice" JAVA_HOME="$work/nowhere"
 check "no java at all" 2 "vxconsole: no java: set JAVA_HOME or put java on PATH" PATH="$work/tools"
+# VXCONSOLE_JAVA_OPTS split as sh splits words: quotes and backslashes
+# honoured, nothing expanded or run. Pairs of the variable and the options it
+# gives, one a line; run where a glob would match a file.
+cd "$work" && touch ran-by-glob
+options_cases=(
+  '-Dvx.note="two words"' '-Dvx.note=two words'
+  "-Da='x  y' -Db=c\\ d"$'\t''-De="\"q\" \$HOME"' $'-Da=x  y\n-Db=c d\n-De="q" $HOME'
+  '-Dx=$(touch ran) `touch ran` ran*' $'-Dx=$(touch\nran)\n`touch\nran`\nran*'
+  '' ''
+  $' \t\n ' ''
+  '"" -Dvx.b' $'\n-Dvx.b'
+)
+for ((i = 0; i < ${#options_cases[@]}; i += 2)); do
+  value=${options_cases[i]} options=${options_cases[i + 1]}
+  check "VXCONSOLE_JAVA_OPTS=$(printf %q "$value")" 0 "-Djava.library.path=$libraries${options:+
+$options}
+${common#*-Dvx.two=2
+}" JAVA_HOME="$work/old" VXCONSOLE_JAVA_OPTS="$value"
+done
+if [ -e "$work/ran" ]; then
+  echo "check_launcher: VXCONSOLE_JAVA_OPTS ran a command" >&2
+  failed=1
+fi
+check "a quote VXCONSOLE_JAVA_OPTS does not close" 2 \
+  "vxconsole: VXCONSOLE_JAVA_OPTS has a \" that is not closed: -Dvx.note=\"two words" \
+  JAVA_HOME="$work/old" VXCONSOLE_JAVA_OPTS='-Dvx.note="two words'
 exit "$failed"

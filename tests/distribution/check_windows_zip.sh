@@ -70,10 +70,11 @@ done
 for text in bin/vxconsole.cmd README.txt; do
   grep -q $'\r$' "$root/$text" || fail "$text has no CRLF line ends"
 done
-# What a Windows user needs to start: the launcher, JAVA_HOME, the DLLs, the
-# client it uses and how to ask for the stand-in.
-for needed in 'bin\vxconsole.cmd' JAVA_HOME 'windows\vx_java64.dll' 'windows\standin\' vx64.dll PATH \
-    VXCONSOLE_STANDIN=1; do
+# What a Windows user needs to start: the launcher, JAVA_HOME and the Java
+# the console needs, the DLLs, the client it uses and how to ask for the
+# stand-in.
+for needed in 'bin\vxconsole.cmd' JAVA_HOME '11 or later for the' 'windows\vx_java64.dll' 'windows\standin\' \
+    vx64.dll PATH VXCONSOLE_STANDIN=1; do
   grep -qF "$needed" "$root/README.txt" || fail "README.txt does not mention $needed"
 done
 
@@ -162,6 +163,27 @@ script.vx" JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=0 -- script.
 check "a VXCONSOLE_STANDIN it does not know" 2 \
   'vxconsole: VXCONSOLE_STANDIN is "yes": 1 drives the stand-in client library, 0 or unset the real one' \
   JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_STANDIN=yes -- script.vx
+# VXCONSOLE_JAVA_OPTS reaches java.exe as it is, which splits it as Windows
+# programs do; cmd runs nothing in it. Pairs of the variable and the options
+# java.exe gets, one a line.
+options_cases=(
+  '-Dvx.note="two words"' '-Dvx.note=two words'
+  '-Dx=$(touch ran) -Dy=a&echo ran>ran|type ran' $'-Dx=$(touch\nran)\n-Dy=a&echo\nran>ran|type\nran'
+  '' ''
+)
+for ((i = 0; i < ${#options_cases[@]}; i += 2)); do
+  value=${options_cases[i]} options=${options_cases[i + 1]}
+  check "VXCONSOLE_JAVA_OPTS=$value" 0 "--enable-native-access=ALL-UNNAMED
+-Djava.library.path=$w_root\\windows${options:+
+$options}
+-cp
+$jars\\vaxoapi.jar;$jars\\vxconsole.jar
+vaxo.console.VxConsole
+script.vx" JAVA_HOME="$(windows "$work/new jdk")" VXCONSOLE_JAVA_OPTS="$value" -- script.vx
+done
+if [ -e "$work/work/ran" ]; then
+  fail "VXCONSOLE_JAVA_OPTS ran a command"
+fi
 # Wine's cmd leaves %cmdcmdline% empty; Windows gives it the command line that
 # started cmd, which for a double-click is Explorer's cmd /c with the file.
 double_click="C:\\Windows\\system32\\cmd.exe /c \"\"$launcher\" \""
@@ -179,6 +201,34 @@ $advice" ] ||
   fail "a double-click that fails: the window does not wait; the launcher printed: $waited"
 else
   echo "check_windows_zip: a double-click that fails waits for a key: as expected"
+fi
+
+# README.txt's commands (its lines "> COMMAND"), typed in order at one
+# command prompt in the unpacked folder, with the stand-in JDK as the one it
+# names: each must succeed, and each start of vxconsole.cmd starts java.exe.
+tr -d '\r' <"$root/README.txt" | sed -n 's/^ *> //p' >"$work/readme commands"
+# A batch file runs another batch file only through call, as a prompt runs it.
+stand_in_jdk=$(windows "$work/new jdk")
+{
+  printf '@echo off\r\n'
+  while IFS= read -r command; do
+    printf 'call %s\r\nif errorlevel 1 exit /b\r\n' "${command//C:\\Program Files\\Java\\jdk-17/"$stand_in_jdk"}"
+  done <"$work/readme commands"
+} >"$work/readme.cmd"
+consoles=$(grep -c 'vxconsole\.cmd' "$work/readme commands")
+rm -f "$root/starts.log"
+readme_output=$(set -o pipefail; cd "$root" && env -u JAVA_HOME "${WINE:-wine}" cmd /c "$(windows "$work/readme.cmd")" 2>&1 | tr -d '\r')
+readme_status=$?
+readme_starts=$([ -f "$root/starts.log" ] && wc -l <"$root/starts.log" || echo 0)
+rm -f "$root/starts.log"
+if [ "$consoles" = 0 ]; then
+  fail "README.txt shows no command that starts vxconsole.cmd"
+elif [ "$readme_status" != 0 ] || [ "$readme_starts" != "$consoles" ]; then
+  fail "README.txt's commands ended with status $readme_status and started java.exe $readme_starts times, not $consoles:
+$(cat "$work/readme commands")
+$readme_output"
+else
+  echo "check_windows_zip: README.txt's commands: as expected"
 fi
 
 # The layout's DLLs loaded by full path under wine, as a JVM loads them: the

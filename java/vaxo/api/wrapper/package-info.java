@@ -5,9 +5,9 @@
  * sends back. How the class finds its libraries, which bridge needs which
  * client, the JVM flags (also for IDE runs, {@code mvn exec:java} through
  * {@code MAVEN_OPTS} and Surefire's {@code argLine}) and offline use of the
- * Maven repository are on the
- * <a href="{@docRoot}/../usage.md">usage page</a> beside this reference in
- * the distribution ({@code share/doc/vaxo/usage.md}).
+ * Maven repository are on the <a href="doc-files/usage.html">usage page</a>
+ * of this reference (in the distribution also as Markdown,
+ * {@code share/doc/vaxo/usage.md}).
  *
  * <h2>A minimal program</h2>
  *
