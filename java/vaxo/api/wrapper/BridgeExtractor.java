@@ -6,58 +6,56 @@ import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.nio.file.AtomicMoveNotSupportedException;
-import java.nio.file.FileAlreadyExistsException;
-import java.nio.file.FileSystems;
 import java.nio.file.Files;
-import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
-import java.nio.file.attribute.PosixFilePermission;
-import java.nio.file.attribute.PosixFilePermissions;
-import java.nio.file.attribute.UserPrincipal;
-import java.security.MessageDigest;
-import java.security.NoSuchAlgorithmException;
-import java.util.HashSet;
-import java.util.Set;
+import java.util.Arrays;
+import java.util.zip.CRC32;
 
 /**
- * Puts a library held by the jar into a folder of files named by their
- * content: {@code FOLDER/DIGEST/NAME}, DIGEST being the start of the
- * content's SHA-256. A file is written beside its place and moved there in one
- * step, so a JVM that starts at the same time finds either nothing or a whole
- * file; one already there is used only when its content has that digest.
+ * Puts a library held by the jar into a folder of this user's:
+ * {@code ROOT/vaxo-USER/VERSION-CRC-SIZE/NAME}, named by the release and the
+ * content's CRC-32 and size. A file is written beside its place and moved
+ * there in one step, so a JVM that starts at the same time finds either
+ * nothing or a whole file; one already there is used only when it is this
+ * user's, others cannot write it, and its bytes are the content's.
  */
 final class BridgeExtractor {
-    private static final Set<PosixFilePermission> OWNER_ONLY = PosixFilePermissions.fromString("rwx------");
-    private static final int DIGEST_CHARS = 32;
-    private static final boolean POSIX = FileSystems.getDefault().supportedFileAttributeViews().contains("posix");
-
     private BridgeExtractor() {
     }
 
-    /** The per-user folder under {@code java.io.tmpdir}. */
-    static File defaultFolder() {
-        String user = String.valueOf(NativePlatform.property("user.name")).replaceAll("[^A-Za-z0-9._-]", "_");
-        return new File(String.valueOf(NativePlatform.property("java.io.tmpdir")), "vaxo-" + user);
+    /** The root the per-user folder goes in when {@code vaxo.native.workdir} is unset. */
+    static File defaultRoot() {
+        return new File(String.valueOf(NativePlatform.property("java.io.tmpdir")));
     }
 
     /**
-     * The extracted file for {@code content} under {@code folder}, written
-     * when it is not there already.
+     * The extracted file for {@code content}, written when it is not there
+     * already; folders of this user's under the same root that no JVM uses
+     * any more are removed.
      *
-     * @param privateFolder whether the folder must be this user's alone,
-     *     as the shared temporary folder's must
+     * @throws IOException naming the folder or file that is not trusted, or
+     *     what could not be written
      */
-    static File extract(byte[] content, String name, File folder, boolean privateFolder) throws IOException {
-        String digest = digest(content);
-        Path root = folder.toPath();
-        makeFolder(root, privateFolder);
-        Path place = root.resolve(digest.substring(0, DIGEST_CHARS));
+    static File extract(byte[] content, String name, String version, File root) throws IOException {
+        FolderTrust trust = FolderTrust.ofThisUser();
+        Path mine = trust.ownFolder(trust.trustedPath(root.toPath()).resolve(trust.folderName()));
+        Path place = mine.resolve(version.replaceAll("[^A-Za-z0-9._-]", "_") + "-" + crc(content) + "-"
+                + content.length);
+        for (int attempt = 0; ; attempt++) {
+            trust.ownFolder(place);
+            if (FolderLock.hold(place)) {
+                break;
+            }
+            if (attempt == 2) {
+                throw new IOException(place + " is removed each time it is made");
+            }
+        }
+        FolderLock.removeUnused(mine, place, trust);
         Path target = place.resolve(name);
-        if (holds(target, digest)) {
+        if (holds(trust, target, content)) {
             return target.toFile();
         }
-        makeFolder(place, false);
         Path part = Files.createTempFile(place, "." + name + ".", ".part");
         try {
             FileOutputStream out = new FileOutputStream(part.toFile());
@@ -71,12 +69,15 @@ final class BridgeExtractor {
         } catch (IOException e) {
             // Another JVM's move may have won where ours could not replace it
             // (Windows keeps a loaded file).
-            if (holds(target, digest)) {
+            if (holds(trust, target, content)) {
                 return target.toFile();
             }
             throw e;
         } finally {
             Files.deleteIfExists(part);
+        }
+        if (!holds(trust, target, content)) {
+            throw new IOException(target + " changed as it was put in place");
         }
         return target.toFile();
     }
@@ -106,75 +107,14 @@ final class BridgeExtractor {
         }
     }
 
-    private static boolean holds(Path file, String digest) throws IOException {
-        if (!Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS)) {
-            return false;
-        }
-        return digest(Files.readAllBytes(file)).equals(digest);
+    private static boolean holds(FolderTrust trust, Path file, byte[] content) throws IOException {
+        return trust.isOwnFile(file) && Files.size(file) == content.length
+                && Arrays.equals(Files.readAllBytes(file), content);
     }
 
-    private static void makeFolder(Path folder, boolean privateFolder) throws IOException {
-        if (!Files.isDirectory(folder, LinkOption.NOFOLLOW_LINKS)) {
-            try {
-                if (POSIX) {
-                    Files.createDirectory(folder, PosixFilePermissions.asFileAttribute(OWNER_ONLY));
-                } else {
-                    Files.createDirectory(folder);
-                }
-            } catch (FileAlreadyExistsException raced) {
-                if (!Files.isDirectory(folder, LinkOption.NOFOLLOW_LINKS)) {
-                    throw new IOException(folder + " is not a folder", raced);
-                }
-            }
-        }
-        if (privateFolder && POSIX) {
-            UserPrincipal owner = Files.getOwner(folder, LinkOption.NOFOLLOW_LINKS);
-            if (!owner.equals(currentUser(folder))) {
-                throw new IOException(folder + " belongs to " + owner.getName() + ", not to this user");
-            }
-            // Others lose their access; the owner's stays as it is.
-            Set<PosixFilePermission> permissions = Files.getPosixFilePermissions(folder, LinkOption.NOFOLLOW_LINKS);
-            Set<PosixFilePermission> ownerOnly = new HashSet<PosixFilePermission>(permissions);
-            ownerOnly.retainAll(OWNER_ONLY);
-            if (!ownerOnly.equals(permissions)) {
-                Files.setPosixFilePermissions(folder, ownerOnly);
-            }
-        }
-    }
-
-    /**
-     * This process's user: by name, or where the name is not known to the
-     * system (a container's user without an entry), the owner of a file made
-     * in the folder, which needs the folder writable.
-     */
-    private static UserPrincipal currentUser(Path folder) throws IOException {
-        String name = NativePlatform.property("user.name");
-        if (name != null) {
-            try {
-                return folder.getFileSystem().getUserPrincipalLookupService().lookupPrincipalByName(name);
-            } catch (IOException unknown) {
-                // Asked of the file system instead.
-            }
-        }
-        Path probe = Files.createTempFile(folder, ".owner", ".part");
-        try {
-            return Files.getOwner(probe);
-        } finally {
-            Files.delete(probe);
-        }
-    }
-
-    private static String digest(byte[] content) {
-        MessageDigest sha;
-        try {
-            sha = MessageDigest.getInstance("SHA-256");
-        } catch (NoSuchAlgorithmException e) {
-            throw new IllegalStateException("every JVM has SHA-256", e);
-        }
-        StringBuilder hex = new StringBuilder();
-        for (byte b : sha.digest(content)) {
-            hex.append(Character.forDigit((b >> 4) & 0xF, 16)).append(Character.forDigit(b & 0xF, 16));
-        }
-        return hex.toString();
+    private static String crc(byte[] content) {
+        CRC32 crc = new CRC32();
+        crc.update(content, 0, content.length);
+        return Long.toHexString(crc.getValue());
     }
 }

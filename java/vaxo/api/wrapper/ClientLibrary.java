@@ -23,15 +23,21 @@ final class ClientLibrary {
      * @throws UnsatisfiedLinkError when the property is set and the client
      *     does not load from there: nothing else stands in for what the user named
      */
-    static File load(NativePlatform platform, List<String> found, List<Throwable> failures) {
-        String named = NativeLoader.setting(PATH_PROPERTY);
+    static File load(NativePlatform platform, List<LoadedLibrary> found, List<Throwable> failures) {
+        String named = NativePlatform.setting(PATH_PROPERTY);
         if (named != null) {
             File given = new File(named).getAbsoluteFile();
             File file = given.isDirectory() ? new File(given, platform.clientFile()) : given;
             if (!file.isFile()) {
-                throw LoadCause.CLIENT_NOT_AT_PATH.error(null, platform.clientFile(), named, file);
+                NativePlatform other = platform.otherWidth();
+                if (given.isDirectory() && new File(given, other.clientFile()).isFile()) {
+                    throw LoadCause.clientWrongDataModel(platform.bits(), platform.clientFile(), named,
+                            other.clientFile(), other.bits());
+                }
+                throw LoadCause.clientNotAtPath(platform.clientFile(), named, file);
             }
-            NativeLoader.load(file, platform, "client", PATH_PROPERTY, found, null);
+            found.add(LibraryLoad.load(file, platform, LoadedLibrary.Role.CLIENT, LoadedLibrary.Source.CLIENT_PATH,
+                    null));
             return file;
         }
         if (platform.isWindows()) {
@@ -40,16 +46,12 @@ final class ClientLibrary {
             // kept: the system loader may still find it on PATH.
             try {
                 System.loadLibrary(platform.clientName());
-                found.add("client " + platform.clientFile() + " from " + describe(NativeLoader.onLibraryPath(
-                        platform.clientFile())) + " (java.library.path)");
+                found.add(new LoadedLibrary(LoadedLibrary.Role.CLIENT, platform.clientFile(),
+                        NativePlatform.onLibraryPath(platform.clientFile()), LoadedLibrary.Source.JAVA_LIBRARY_PATH));
             } catch (UnsatisfiedLinkError notOnLibraryPath) {
                 failures.add(notOnLibraryPath);
             }
         }
         return null;
-    }
-
-    private static String describe(File file) {
-        return file == null ? "the JVM's library path" : file.getPath();
     }
 }

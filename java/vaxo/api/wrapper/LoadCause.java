@@ -1,5 +1,7 @@
 package vaxo.api.wrapper;
 
+import java.io.File;
+import java.io.IOException;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
@@ -10,7 +12,7 @@ import java.util.regex.Pattern;
  */
 enum LoadCause {
     /** %1$s the bridge's file, %2$s the JVM's width, %3$s the property's value. */
-    BRIDGE_NOT_IN_FOLDER("no bridge %1$s for this %2$s-bit JVM: vaxo.library.path=%3$s holds none. Fix: set"
+    BRIDGE_NOT_IN_FOLDER("no bridge %1$s for this %2$s-bit JVM: vaxo.library.path=\"%3$s\" holds none. Fix: set"
             + " -Dvaxo.library.path to the folder that holds %1$s, or leave it unset to load the bridge from"
             + " java.library.path or from the jar"),
     /** %1$s the bridge's file, %2$s the JVM's width, %3$s where it looked, %4$s the jar's resource. */
@@ -23,8 +25,11 @@ enum LoadCause {
     WRONG_FILE_DATA_MODEL("%1$s is not a library for this %2$s-bit JVM (%3$s). Fix: use the %2$s-bit build of"
             + " that library, or a JVM of the library's width"),
     /** %1$s the client's file, %2$s the property's value, %3$s the file looked for. */
-    CLIENT_NOT_AT_PATH("no client library %1$s at vaxo.client.path=%2$s (looked for %3$s). Fix: set"
+    CLIENT_NOT_AT_PATH("no client library %1$s at vaxo.client.path=\"%2$s\" (looked for %3$s). Fix: set"
             + " -Dvaxo.client.path to the client library's file or to the folder that holds it"),
+    /** %1$s the JVM's width, %2$s its client, %3$s the property's value, %4$s what is there, %5$s the other width. */
+    CLIENT_WRONG_DATA_MODEL("this is a %1$s-bit JVM, which loads the client library %2$s, but vaxo.client.path=\"%3$s\""
+            + " holds only %4$s, the client library for %5$s-bit JVMs. Fix: run a %5$s-bit JVM, or put %2$s there"),
     /** %1$s the bridge's path, %2$s the client's file, %3$s where the system looked. */
     CLIENT_NOT_FOUND("the bridge %1$s needs the client library %2$s, which the system loader did not find:"
             + " it looked %3$s. Fix: set -Dvaxo.client.path to the client library's file or folder, or install"
@@ -44,10 +49,16 @@ enum LoadCause {
             + " the bridge. Fix: install a client library that has %1$s, or the bridge built for that client"),
     /** %1$s the folder, %2$s the reason. */
     EXTRACTION_FAILED("cannot extract the bridge from the jar into %1$s: %2$s. Fix: set -Dvaxo.native.workdir"
-            + " to a folder this user can write, or -Dvaxo.library.path to a folder that holds the bridge"),
+            + " to a folder of this user's that no other user can write (the loader makes its own folder in it),"
+            + " or -Dvaxo.library.path to a folder that holds the bridge"),
+    /** %1$s the folder. */
+    NOEXEC_MOUNT("%1$s is on a mount that forbids execution: set -Dvaxo.native.workdir=DIR on one that allows it"),
+    /** %1$s the file, %2$s where it came from. */
+    NOT_THE_BRIDGE("%1$s (%2$s) is not the bridge: it loaded, but does not answer the natives of"
+            + " vaxo.api.wrapper.VAXOAPI. Fix: put the bridge of this release there, or unset the property that"
+            + " named the folder"),
     /** %1$s the file, %2$s where it came from, %3$s the JVM's message. */
-    LOAD_FAILED("cannot load %1$s (%2$s): %3$s. Fix: see the cause below; when it was extracted, a"
-            + " folder mounted noexec refuses it, and -Dvaxo.native.workdir names another");
+    LOAD_FAILED("cannot load %1$s (%2$s): %3$s");
 
     private static final Pattern UNDEFINED_SYMBOL = Pattern.compile("undefined symbol: (\\S+)");
 
@@ -57,14 +68,68 @@ enum LoadCause {
         this.format = format;
     }
 
-    /** The cause's message, from the facts its format names. */
-    String message(Object... facts) {
-        return String.format(format, facts);
+    static UnsatisfiedLinkError bridgeNotInFolder(String bridgeFile, int bits, String folder) {
+        return BRIDGE_NOT_IN_FOLDER.error(null, bridgeFile, bits, folder);
     }
 
-    /** The error to report, with the JVM's own errors kept as its cause and suppressed ones. */
-    UnsatisfiedLinkError error(Throwable jvmError, Object... facts) {
-        UnsatisfiedLinkError error = new UnsatisfiedLinkError(message(facts));
+    static UnsatisfiedLinkError bridgeNotFound(String bridgeFile, int bits, String searched, String resource) {
+        return BRIDGE_NOT_FOUND.error(null, bridgeFile, bits, searched, resource);
+    }
+
+    static UnsatisfiedLinkError wrongDataModel(int bits, String bridgeFile, String where, String otherBridgeFile,
+            int otherBits) {
+        return WRONG_DATA_MODEL.error(null, bits, bridgeFile, where, otherBridgeFile, otherBits);
+    }
+
+    static UnsatisfiedLinkError wrongFileDataModel(UnsatisfiedLinkError jvmError, File file, int bits) {
+        return WRONG_FILE_DATA_MODEL.error(jvmError, file, bits, jvmError.getMessage());
+    }
+
+    static UnsatisfiedLinkError clientNotAtPath(String clientFile, String named, File lookedFor) {
+        return CLIENT_NOT_AT_PATH.error(null, clientFile, named, lookedFor);
+    }
+
+    static UnsatisfiedLinkError clientWrongDataModel(int bits, String clientFile, String named, String otherClientFile,
+            int otherBits) {
+        return CLIENT_WRONG_DATA_MODEL.error(null, bits, clientFile, named, otherClientFile, otherBits);
+    }
+
+    static UnsatisfiedLinkError clientNotFound(UnsatisfiedLinkError jvmError, File bridge, String clientFile,
+            String searched) {
+        return CLIENT_NOT_FOUND.error(jvmError, bridge, clientFile, searched);
+    }
+
+    static UnsatisfiedLinkError clientWithoutSoname(UnsatisfiedLinkError jvmError, File client, String clientFile) {
+        return CLIENT_WITHOUT_SONAME.error(jvmError, client, clientFile);
+    }
+
+    static UnsatisfiedLinkError otherClassLoader(UnsatisfiedLinkError jvmError, File file) {
+        return OTHER_CLASS_LOADER.error(jvmError, file, jvmError.getMessage());
+    }
+
+    static UnsatisfiedLinkError clientLacksFunction(UnsatisfiedLinkError jvmError, String function, String client) {
+        return CLIENT_LACKS_FUNCTION.error(jvmError, function, client);
+    }
+
+    static UnsatisfiedLinkError extractionFailed(IOException reason, Object where) {
+        return EXTRACTION_FAILED.error(reason, where, reason);
+    }
+
+    static UnsatisfiedLinkError noexecMount(UnsatisfiedLinkError jvmError, File folder) {
+        return NOEXEC_MOUNT.error(jvmError, folder);
+    }
+
+    static UnsatisfiedLinkError notTheBridge(UnsatisfiedLinkError jvmError, File file, String how) {
+        return NOT_THE_BRIDGE.error(jvmError, file, how);
+    }
+
+    static UnsatisfiedLinkError loadFailed(UnsatisfiedLinkError jvmError, File file, String how) {
+        return LOAD_FAILED.error(jvmError, file, how, jvmError.getMessage());
+    }
+
+    /** The error to report, with the JVM's own error kept as its cause. */
+    private UnsatisfiedLinkError error(Throwable jvmError, Object... facts) {
+        UnsatisfiedLinkError error = new UnsatisfiedLinkError(String.format(format, facts));
         if (jvmError != null) {
             error.initCause(jvmError);
         }

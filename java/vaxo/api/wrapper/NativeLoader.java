@@ -5,10 +5,14 @@ import java.io.File;
 import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStreamReader;
+import java.net.JarURLConnection;
+import java.net.URL;
+import java.net.URLConnection;
 import java.util.ArrayList;
-import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
+import java.util.jar.Attributes;
+import java.util.jar.Manifest;
 
 /**
  * Loads the client library and the bridge, keeps whether that worked, why
@@ -30,7 +34,7 @@ final class NativeLoader {
     private static final Object LOCK = new Object();
     private static volatile boolean loaded;
     private static volatile UnsatisfiedLinkError cause;
-    private static volatile List<String> record = Collections.emptyList();
+    private static volatile List<LoadedLibrary> record = Collections.emptyList();
 
     private NativeLoader() {
     }
@@ -43,7 +47,7 @@ final class NativeLoader {
         return cause;
     }
 
-    static List<String> record() {
+    static List<LoadedLibrary> record() {
         return record;
     }
 
@@ -56,7 +60,7 @@ final class NativeLoader {
             if (loaded) {
                 return null;
             }
-            List<String> found = new ArrayList<String>();
+            List<LoadedLibrary> found = new ArrayList<LoadedLibrary>();
             List<Throwable> failures = new ArrayList<Throwable>();
             try {
                 attempt(NativePlatform.current(), found, failures);
@@ -74,66 +78,46 @@ final class NativeLoader {
         }
     }
 
-    /** A system property's value; unset, empty or not granted reads as null. */
-    static String setting(String name) {
-        String value = NativePlatform.property(name);
-        return value == null || value.isEmpty() ? null : value;
-    }
-
-    /** The first folder of {@code java.library.path} that holds the file, or null. */
-    static File onLibraryPath(String fileName) {
-        for (File folder : libraryPathFolders()) {
-            File file = new File(folder, fileName);
-            if (file.isFile()) {
-                return file.getAbsoluteFile();
-            }
-        }
-        return null;
-    }
-
-    /** Loads a library by its path, and says which cause its failure has. */
-    static void load(File file, NativePlatform platform, String role, String how, List<String> found,
-            File namedClient) {
-        try {
-            System.load(file.getPath());
-        } catch (UnsatisfiedLinkError e) {
-            throw explain(e, file, platform, how, role.equals("bridge"), namedClient);
-        }
-        found.add(role + " " + file.getName() + " from " + file + " (" + how + ")");
-    }
-
     static String resourcePath(NativePlatform platform) {
         return RESOURCES + platform.resourcePlatform() + "/" + platform.bridgeFile();
     }
 
-    private static void attempt(NativePlatform platform, List<String> found, List<Throwable> failures) {
+    private static void attempt(NativePlatform platform, List<LoadedLibrary> found, List<Throwable> failures) {
         File namedClient = ClientLibrary.load(platform, found, failures);
-        String folder = setting(LIBRARY_PROPERTY);
+        String folder = NativePlatform.setting(LIBRARY_PROPERTY);
         File bridge;
-        String how;
+        LoadedLibrary.Source how;
         if (folder != null) {
             File dir = new File(folder).getAbsoluteFile();
             bridge = new File(dir, platform.bridgeFile());
             if (!bridge.isFile()) {
-                throw notFound(platform, LoadCause.BRIDGE_NOT_IN_FOLDER.error(null, platform.bridgeFile(),
-                        platform.bits(), folder), Collections.singletonList(dir), false);
+                throw notFound(platform, LoadCause.bridgeNotInFolder(platform.bridgeFile(), platform.bits(), folder),
+                        Collections.singletonList(dir), false);
             }
-            how = LIBRARY_PROPERTY;
-        } else if ((bridge = onLibraryPath(platform.bridgeFile())) != null) {
-            how = "java.library.path";
+            how = LoadedLibrary.Source.LIBRARY_PATH;
+        } else if ((bridge = NativePlatform.onLibraryPath(platform.bridgeFile())) != null) {
+            how = LoadedLibrary.Source.JAVA_LIBRARY_PATH;
         } else {
             byte[] content = resource(platform);
             if (content == null) {
-                throw notFound(platform, LoadCause.BRIDGE_NOT_FOUND.error(null, platform.bridgeFile(),
-                        platform.bits(), LIBRARY_PROPERTY + " is unset, java.library.path="
-                        + NativePlatform.property("java.library.path") + " holds none, and this jar has none for "
-                        + platform.resourcePlatform(), resourcePath(platform)), libraryPathFolders(), true);
+                String searched = LIBRARY_PROPERTY + " is unset, java.library.path=\""
+                        + NativePlatform.property("java.library.path") + "\" holds none, and this jar has none for "
+                        + platform.resourcePlatform();
+                throw notFound(platform, LoadCause.bridgeNotFound(platform.bridgeFile(), platform.bits(), searched,
+                        resourcePath(platform)), NativePlatform.libraryPathFolders(), true);
             }
             bridge = extract(platform, content);
-            how = "extracted from the jar";
+            how = LoadedLibrary.Source.JAR;
         }
         int bridgeEntry = found.size();
-        load(bridge, platform, "bridge", how, found, namedClient);
+        found.add(LibraryLoad.load(bridge, platform, LoadedLibrary.Role.BRIDGE, how, namedClient));
+        try {
+            // Links only when the file loaded exports the bridge's natives;
+            // it reads a value and runs nothing of the client's.
+            VAXOAPI.get_last_error();
+        } catch (UnsatisfiedLinkError notExported) {
+            throw LoadCause.notTheBridge(notExported, bridge, how.describe(bridge.getName()));
+        }
         if (platform.isLinux()) {
             recordImportedClients(platform, namedClient, found, bridgeEntry);
         }
@@ -145,16 +129,15 @@ final class NativeLoader {
      * client loaded by path without the SONAME the import asks for leaves to
      * the system loader's search.
      */
-    private static void recordImportedClients(NativePlatform platform, File namedClient, List<String> found,
-            int bridgeEntry) {
+    private static void recordImportedClients(NativePlatform platform, File namedClient,
+            List<LoadedLibrary> found, int bridgeEntry) {
         for (String client : mapped(platform.clientFile())) {
             if (namedClient == null) {
-                found.add(bridgeEntry, "client " + platform.clientFile() + " from " + client
-                        + " (the system loader, for the bridge's import)");
+                found.add(bridgeEntry, new LoadedLibrary(LoadedLibrary.Role.CLIENT, platform.clientFile(),
+                        new File(client), LoadedLibrary.Source.SYSTEM_LOADER));
             } else if (!sameFile(client, namedClient)) {
-                found.add("client " + platform.clientFile() + " from " + client + " (the system loader, for"
-                        + " the bridge's import, which the client from " + ClientLibrary.PATH_PROPERTY
-                        + " does not answer without the SONAME " + platform.clientFile() + ")");
+                found.add(new LoadedLibrary(LoadedLibrary.Role.CLIENT, platform.clientFile(), new File(client),
+                        LoadedLibrary.Source.SYSTEM_LOADER_BESIDE_NAMED));
             }
         }
     }
@@ -165,51 +148,6 @@ final class NativeLoader {
         } catch (IOException e) {
             return false;
         }
-    }
-
-    private static UnsatisfiedLinkError explain(UnsatisfiedLinkError e, File file, NativePlatform platform,
-            String how, boolean bridge, File namedClient) {
-        String text = String.valueOf(e.getMessage());
-        LoadCause known = LoadCause.of(e);
-        if (known == LoadCause.OTHER_CLASS_LOADER) {
-            return known.error(e, file, text);
-        }
-        if (known == LoadCause.WRONG_FILE_DATA_MODEL) {
-            return known.error(e, file, platform.bits(), text);
-        }
-        if (bridge && known == LoadCause.CLIENT_LACKS_FUNCTION) {
-            return known.error(e, LoadCause.missingFunction(text),
-                    namedClient != null ? namedClient.getPath() : platform.clientFile());
-        }
-        if (bridge && clientMissing(text, platform)) {
-            if (namedClient != null && platform.isLinux()) {
-                return LoadCause.CLIENT_WITHOUT_SONAME.error(e, namedClient, platform.clientFile());
-            }
-            return LoadCause.CLIENT_NOT_FOUND.error(e, file, platform.clientFile(), systemSearch(platform, file));
-        }
-        return LoadCause.LOAD_FAILED.error(e, file, how, text);
-    }
-
-    private static boolean clientMissing(String text, NativePlatform platform) {
-        if (platform.isWindows()) {
-            return text.contains("Can't find dependent libraries");
-        }
-        return text.contains(platform.clientFile() + ": cannot open shared object file");
-    }
-
-    private static String systemSearch(NativePlatform platform, File bridge) {
-        if (platform.isWindows()) {
-            return "where Windows looks for a DLL's imports (the folder of java.exe, the system folders, the"
-                    + " current folder and PATH, not the bridge's own folder), after java.library.path held none";
-        }
-        String searchPath;
-        try {
-            searchPath = System.getenv("LD_LIBRARY_PATH");
-        } catch (SecurityException denied) {
-            searchPath = null;
-        }
-        return "in LD_LIBRARY_PATH (" + (searchPath == null ? "unset" : searchPath) + "), in the bridge's own folder "
-                + bridge.getParent() + " (its run path), then in the system's cache (ldconfig) and folders";
     }
 
     /**
@@ -230,8 +168,8 @@ final class NativeLoader {
             where = "the jar (" + resourcePath(other) + ")";
         }
         if (where != null) {
-            return LoadCause.WRONG_DATA_MODEL.error(null, platform.bits(), platform.bridgeFile(), where,
-                    other.bridgeFile(), other.bits());
+            return LoadCause.wrongDataModel(platform.bits(), platform.bridgeFile(), where, other.bridgeFile(),
+                    other.bits());
         }
         return none;
     }
@@ -240,30 +178,18 @@ final class NativeLoader {
         try {
             return BridgeExtractor.readAll(NativeLoader.class.getResourceAsStream("/" + resourcePath(platform)));
         } catch (IOException e) {
-            throw LoadCause.EXTRACTION_FAILED.error(e, resourcePath(platform), e);
+            throw LoadCause.extractionFailed(e, resourcePath(platform));
         }
     }
 
     private static File extract(NativePlatform platform, byte[] content) {
-        String named = setting(WORKDIR_PROPERTY);
-        File folder = named != null ? new File(named).getAbsoluteFile() : BridgeExtractor.defaultFolder();
+        String named = NativePlatform.setting(WORKDIR_PROPERTY);
+        File folder = named != null ? new File(named).getAbsoluteFile() : BridgeExtractor.defaultRoot();
         try {
-            return BridgeExtractor.extract(content, platform.bridgeFile(), folder, named == null);
+            return BridgeExtractor.extract(content, platform.bridgeFile(), version(), folder);
         } catch (IOException e) {
-            throw LoadCause.EXTRACTION_FAILED.error(e, folder, e);
+            throw LoadCause.extractionFailed(e, folder);
         }
-    }
-
-    private static List<File> libraryPathFolders() {
-        String path = NativePlatform.property("java.library.path");
-        List<File> folders = new ArrayList<File>();
-        if (path != null) {
-            // As the JVM reads it: an empty entry is the current folder.
-            for (String entry : Arrays.asList(path.split(File.pathSeparator, -1))) {
-                folders.add(new File(entry.isEmpty() ? "." : entry).getAbsoluteFile());
-            }
-        }
-        return folders;
     }
 
     /** Where the system loader mapped libraries of this file name (Linux), each once. */
@@ -287,6 +213,28 @@ final class NativeLoader {
             return paths;
         }
         return paths;
+    }
+
+    /**
+     * This jar's release, from its own manifest: the package's may come from
+     * another jar that holds classes of the same package.
+     */
+    private static String version() {
+        URL self = NativeLoader.class.getResource("NativeLoader.class");
+        try {
+            URLConnection connection = self == null ? null : self.openConnection();
+            if (connection instanceof JarURLConnection) {
+                Manifest manifest = ((JarURLConnection) connection).getManifest();
+                String version = manifest == null ? null
+                        : manifest.getMainAttributes().getValue(Attributes.Name.IMPLEMENTATION_VERSION);
+                if (version != null) {
+                    return version;
+                }
+            }
+        } catch (IOException e) {
+            // Named without it.
+        }
+        return "unversioned";
     }
 
     private static UnsatisfiedLinkError unexpected(Throwable unexpected) {

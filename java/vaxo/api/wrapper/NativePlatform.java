@@ -1,5 +1,8 @@
 package vaxo.api.wrapper;
 
+import java.io.File;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Locale;
 
 /**
@@ -53,6 +56,35 @@ final class NativePlatform {
         } catch (SecurityException denied) {
             return null;
         }
+    }
+
+    /** A system property's value; unset, empty or not granted reads as null. */
+    static String setting(String name) {
+        String value = property(name);
+        return value == null || value.isEmpty() ? null : value;
+    }
+
+    /** The folders of {@code java.library.path}, as the JVM reads it: an empty entry is the current folder. */
+    static List<File> libraryPathFolders() {
+        String path = property("java.library.path");
+        List<File> folders = new ArrayList<File>();
+        if (path != null) {
+            for (String entry : path.split(File.pathSeparator, -1)) {
+                folders.add(new File(entry.isEmpty() ? "." : entry).getAbsoluteFile());
+            }
+        }
+        return folders;
+    }
+
+    /** The first folder of {@code java.library.path} that holds the file, or null. */
+    static File onLibraryPath(String fileName) {
+        for (File folder : libraryPathFolders()) {
+            File file = new File(folder, fileName);
+            if (file.isFile()) {
+                return file.getAbsoluteFile();
+            }
+        }
+        return null;
     }
 
     /** The same system with the other data model. */

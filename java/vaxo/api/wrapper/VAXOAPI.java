@@ -1,5 +1,7 @@
 package vaxo.api.wrapper;
 
+import java.util.ArrayList;
+import java.util.Collections;
 import java.util.List;
 import java.util.concurrent.CopyOnWriteArrayList;
 
@@ -190,6 +192,20 @@ public final class VAXOAPI {
      * @return an unmodifiable list, empty while the bridge is not loaded
      */
     public static List<String> loadedLibraries() {
+        List<String> lines = new ArrayList<String>();
+        for (LoadedLibrary library : NativeLoader.record()) {
+            lines.add(library.toString());
+        }
+        return Collections.unmodifiableList(lines);
+    }
+
+    /**
+     * What was loaded, and from where, as data: the same libraries as
+     * {@link #loadedLibraries()}, in the same order.
+     *
+     * @return an unmodifiable list, empty while the bridge is not loaded
+     */
+    public static List<LoadedLibrary> loadRecord() {
         return NativeLoader.record();
     }
 

@@ -2,60 +2,81 @@ package vaxo.api.wrapper;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
+import java.io.BufferedReader;
 import java.io.File;
 import java.io.IOException;
+import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
+import java.nio.file.Paths;
 import java.nio.file.attribute.FileTime;
 import java.nio.file.attribute.PosixFilePermissions;
+import java.nio.file.attribute.UserPrincipal;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import java.util.concurrent.Callable;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
+import java.util.concurrent.TimeUnit;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
+import org.junit.jupiter.api.DynamicTest;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.TestFactory;
 import org.junit.jupiter.api.io.TempDir;
 
 class BridgeExtractorTest {
     private static final byte[] CONTENT = "a library's bytes".getBytes(StandardCharsets.US_ASCII);
+    private static final String VERSION = "1.0";
 
     @TempDir
     Path dir;
 
+    private File extract(byte[] content, String version) throws IOException {
+        return BridgeExtractor.extract(content, "libx.so", version, dir.toFile());
+    }
+
+    private static String mode(Path path) throws IOException {
+        return PosixFilePermissions.toString(Files.getPosixFilePermissions(path, LinkOption.NOFOLLOW_LINKS));
+    }
+
     @Test
     void extractsOnceAndReusesTheFileWhileItsContentMatches() throws IOException {
-        File first = BridgeExtractor.extract(CONTENT, "libx.so", dir.toFile(), false);
+        File first = extract(CONTENT, VERSION);
         assertEquals("libx.so", first.getName());
         assertArrayEquals(CONTENT, Files.readAllBytes(first.toPath()));
         FileTime old = FileTime.fromMillis(1000000000000L);
         Files.setLastModifiedTime(first.toPath(), old);
 
-        assertEquals(first, BridgeExtractor.extract(CONTENT, "libx.so", dir.toFile(), false));
+        assertEquals(first, extract(CONTENT, VERSION));
         assertEquals(old, Files.getLastModifiedTime(first.toPath()), "reused, not written again");
 
-        File other = BridgeExtractor.extract("other bytes".getBytes(StandardCharsets.US_ASCII), "libx.so",
-                dir.toFile(), false);
+        byte[] sameSize = "a library's bytez".getBytes(StandardCharsets.US_ASCII);
+        File other = extract(sameSize, VERSION);
         assertNotEquals(first.getParentFile(), other.getParentFile(), "named by content");
-        assertArrayEquals(CONTENT, Files.readAllBytes(first.toPath()), "the first stays as it was");
+        assertNotEquals(other.getParentFile(), extract(sameSize, "1.1").getParentFile(), "and by release");
     }
 
     @Test
-    void aHalfWrittenFileInItsPlaceIsReplacedWhole() throws IOException {
-        File extracted = BridgeExtractor.extract(CONTENT, "libx.so", dir.toFile(), false);
-        Files.write(extracted.toPath(), new byte[] {CONTENT[0], CONTENT[1]});
-        Path leftover = extracted.toPath().resolveSibling(".libx.so.123.part");
-        Files.write(leftover, new byte[] {CONTENT[0]});
-
-        assertEquals(extracted, BridgeExtractor.extract(CONTENT, "libx.so", dir.toFile(), false));
-        assertArrayEquals(CONTENT, Files.readAllBytes(extracted.toPath()));
+    void aFileThatDiffersFromTheContentIsReplacedWhole() throws IOException {
+        File extracted = extract(CONTENT, VERSION);
+        byte[] changed = CONTENT.clone();
+        changed[3] ^= 1;
+        for (byte[] wrong : Arrays.asList(new byte[] {CONTENT[0], CONTENT[1]}, changed)) {
+            Files.write(extracted.toPath(), wrong);
+            assertEquals(extracted, extract(CONTENT, VERSION));
+            assertArrayEquals(CONTENT, Files.readAllBytes(extracted.toPath()));
+        }
     }
 
     @Test
@@ -68,7 +89,7 @@ class BridgeExtractorTest {
         try {
             List<Future<File>> results = new ArrayList<Future<File>>();
             for (int i = 0; i < 8; i++) {
-                Callable<File> extraction = () -> BridgeExtractor.extract(big, "libx.so", dir.toFile(), false);
+                Callable<File> extraction = () -> extract(big, VERSION);
                 results.add(pool.submit(extraction));
             }
             File expected = results.get(0).get();
@@ -77,7 +98,8 @@ class BridgeExtractorTest {
             }
             assertArrayEquals(big, Files.readAllBytes(expected.toPath()));
             try (Stream<Path> files = Files.walk(dir)) {
-                assertEquals(1, files.filter(Files::isRegularFile).collect(Collectors.toList()).size());
+                assertEquals(Arrays.asList(FolderLock.FILE, "libx.so"), files.filter(Files::isRegularFile)
+                        .map(file -> file.getFileName().toString()).sorted().collect(Collectors.toList()));
             }
         } finally {
             pool.shutdown();
@@ -85,32 +107,42 @@ class BridgeExtractorTest {
     }
 
     @Test
-    void thePrivateFolderIsTheUsersAlone() throws IOException {
-        File folder = dir.resolve("vaxo-user").toFile();
-        BridgeExtractor.extract(CONTENT, "libx.so", folder, true);
-        assertEquals("rwx------", PosixFilePermissions.toString(Files.getPosixFilePermissions(folder.toPath())));
+    void theFoldersAreTheUsersAloneAndAFolderOfTheirsOpenedIsClosedAgain() throws IOException {
+        Path place = extract(CONTENT, VERSION).toPath().getParent();
+        Path mine = place.getParent();
+        assertEquals(dir, mine.getParent());
+        assertEquals("rwx------", mode(mine));
+        assertEquals("rwx------", mode(place));
 
-        Files.setPosixFilePermissions(folder.toPath(), PosixFilePermissions.fromString("rwxrwxrwx"));
-        BridgeExtractor.extract(CONTENT, "libx.so", folder, true);
-        assertEquals("rwx------", PosixFilePermissions.toString(Files.getPosixFilePermissions(folder.toPath())),
-                "a folder of this user's that others could write is closed again");
+        Files.setPosixFilePermissions(mine, PosixFilePermissions.fromString("rwxrwxrwx"));
+        Files.setPosixFilePermissions(place, PosixFilePermissions.fromString("rwxr-xr-x"));
+        extract(CONTENT, VERSION);
+        assertEquals("rwx------", mode(mine));
+        assertEquals("rwx------", mode(place));
+    }
+
+    @Test
+    void aFileOfTheUsersThatOthersMayWriteIsNotReused() throws IOException {
+        File extracted = extract(CONTENT, VERSION);
+        Files.setPosixFilePermissions(extracted.toPath(), PosixFilePermissions.fromString("rw-rw-rw-"));
+        assertEquals(extracted, extract(CONTENT, VERSION));
+        assertEquals("rw-------", mode(extracted.toPath()), "written again, as this user's alone");
     }
 
     @Test
     void aBridgeExtractedBeforeIsUsedFromAFolderNoLongerWritable() throws IOException {
-        File folder = dir.resolve("vaxo-user").toFile();
-        File extracted = BridgeExtractor.extract(CONTENT, "libx.so", folder, true);
+        File extracted = extract(CONTENT, VERSION);
+        Path place = extracted.toPath().getParent();
         FileTime old = FileTime.fromMillis(1000000000000L);
         Files.setLastModifiedTime(extracted.toPath(), old);
-        Files.setPosixFilePermissions(extracted.toPath().getParent(), PosixFilePermissions.fromString("r-x------"));
-        Files.setPosixFilePermissions(folder.toPath(), PosixFilePermissions.fromString("r-x------"));
+        Files.setPosixFilePermissions(place, PosixFilePermissions.fromString("r-x------"));
+        Files.setPosixFilePermissions(place.getParent(), PosixFilePermissions.fromString("r-x------"));
         try {
-            assertEquals(extracted, BridgeExtractor.extract(CONTENT, "libx.so", folder, true));
+            assertEquals(extracted, extract(CONTENT, VERSION));
             assertEquals(old, Files.getLastModifiedTime(extracted.toPath()), "used as it was");
-            assertEquals("r-x------", PosixFilePermissions.toString(Files.getPosixFilePermissions(folder.toPath())));
         } finally {
-            Files.setPosixFilePermissions(folder.toPath(), PosixFilePermissions.fromString("rwx------"));
-            Files.setPosixFilePermissions(extracted.toPath().getParent(), PosixFilePermissions.fromString("rwx------"));
+            Files.setPosixFilePermissions(place.getParent(), PosixFilePermissions.fromString("rwx------"));
+            Files.setPosixFilePermissions(place, PosixFilePermissions.fromString("rwx------"));
         }
     }
 
@@ -118,7 +150,156 @@ class BridgeExtractorTest {
     void aFolderThatCannotBeMadeFailsWithItsReason() throws IOException {
         Path notAFolder = Files.createFile(dir.resolve("file"));
         IOException failure = assertThrows(IOException.class,
-                () -> BridgeExtractor.extract(CONTENT, "libx.so", notAFolder.resolve("sub").toFile(), false));
+                () -> BridgeExtractor.extract(CONTENT, "libx.so", VERSION, notAFolder.resolve("sub").toFile()));
         assertTrue(String.valueOf(failure).contains(notAFolder.toString()), String.valueOf(failure));
+    }
+
+    @Test
+    void aUserWithoutANameGetsAFolderNamedByTheUserId() throws IOException {
+        String name = System.getProperty("user.name");
+        System.setProperty("user.name", "?");
+        try {
+            int uid = (Integer) Files.getAttribute(Paths.get("/proc/self"), "unix:uid");
+            assertEquals("vaxo-uid-" + uid, extract(CONTENT, VERSION).getParentFile().getParentFile().getName());
+        } finally {
+            System.setProperty("user.name", name);
+        }
+    }
+
+    /** A folder or file on the way that another user could change, and how it is refused. */
+    private static final class Untrusted {
+        final String name;
+        final boolean needsOtherUser;
+        final Plant plant;
+        final String refusal;
+
+        Untrusted(String name, boolean needsOtherUser, Plant plant, String refusal) {
+            this.name = name;
+            this.needsOtherUser = needsOtherUser;
+            this.plant = plant;
+            this.refusal = refusal;
+        }
+    }
+
+    /** Changes the extracted tree: the root, the user's folder, the release's folder, the file. */
+    private interface Plant {
+        void into(Path root, Path mine, Path place, Path file, UserPrincipal other) throws IOException;
+    }
+
+    @TestFactory
+    Stream<DynamicTest> whatAnotherUserCouldChangeIsRefusedWithItsReason() throws IOException {
+        List<Untrusted> cases = Arrays.asList(
+                new Untrusted("a root others may write, not sticky", false,
+                        (root, mine, place, file, other) -> Files.setPosixFilePermissions(root,
+                                PosixFilePermissions.fromString("rwxrwxrwx")),
+                        "may be written by other users and is not sticky (mode 777)"),
+                new Untrusted("a folder above the root others may write, not sticky", false,
+                        (root, mine, place, file, other) -> Files.setPosixFilePermissions(root.getParent(),
+                                PosixFilePermissions.fromString("rwxrwx---")),
+                        "may be written by other users and is not sticky (mode 770)"),
+                new Untrusted("a link in place of the user's folder", false, (root, mine, place, file, other) -> {
+                    Path theirs = Files.createDirectories(root.resolveSibling("theirs"));
+                    deleteTree(mine);
+                    Files.createSymbolicLink(mine, theirs);
+                }, "is not a folder"),
+                new Untrusted("a root of another user's", true,
+                        (root, mine, place, file, other) -> Files.setOwner(root, other), "belongs to nobody, not to"
+                        + " this user or root"),
+                new Untrusted("the user's folder made by another user", true,
+                        (root, mine, place, file, other) -> Files.setOwner(mine, other), "belongs to nobody, not to"
+                        + " this user"),
+                new Untrusted("the release's folder made by another user", true,
+                        (root, mine, place, file, other) -> Files.setOwner(place, other), "belongs to nobody, not to"
+                        + " this user"),
+                new Untrusted("a true copy another user owns", true,
+                        (root, mine, place, file, other) -> Files.setOwner(file, other), "belongs to nobody, not to"
+                        + " this user"));
+        UserPrincipal nobody = otherUser();
+        return cases.stream().map(c -> DynamicTest.dynamicTest(c.name, () -> {
+            assumeTrue(!c.needsOtherUser || nobody != null, "handing a file to another user (nobody) needs root");
+            Path root = Files.createDirectories(dir.resolve(c.name.replace(' ', '-')).resolve("root"));
+            File extracted = BridgeExtractor.extract(CONTENT, "libx.so", VERSION, root.toFile());
+            Path file = extracted.toPath();
+            c.plant.into(root, file.getParent().getParent(), file.getParent(), file, nobody);
+            IOException refused = assertThrows(IOException.class,
+                    () -> BridgeExtractor.extract(CONTENT, "libx.so", VERSION, root.toFile()));
+            assertTrue(refused.getMessage().contains(c.refusal), refused.getMessage());
+            Files.setPosixFilePermissions(root.getParent(), PosixFilePermissions.fromString("rwx------"));
+        }));
+    }
+
+    @Test
+    void aStickyRootOthersMayWriteIsTaken() throws IOException {
+        Path root = Files.createDirectories(dir.resolve("shared"));
+        Files.setAttribute(root, "unix:mode", 01777);
+        assertTrue(extract(CONTENT, VERSION).isFile());
+        assertTrue(BridgeExtractor.extract(CONTENT, "libx.so", VERSION, root.toFile()).isFile());
+    }
+
+    @Test
+    void foldersNoJvmHoldsAreRemovedAndOneThatAnotherJvmHoldsStays() throws Exception {
+        Process exited = holder("0.8");
+        Path gone = Paths.get(new BufferedReader(new InputStreamReader(exited.getInputStream(), StandardCharsets.UTF_8))
+                .readLine()).getParent();
+        exited.getOutputStream().close();
+        assertEquals(0, exited.waitFor());
+        Path mine = gone.getParent();
+        Path older = Files.createDirectory(mine.resolve("0123456789abcdef0123456789abcdef"));
+        Files.write(older.resolve("libx.so"), CONTENT);
+        Process running = holder("0.9");
+        try {
+            Path held = Paths.get(new BufferedReader(new InputStreamReader(running.getInputStream(),
+                    StandardCharsets.UTF_8)).readLine()).getParent();
+            Path place = extract(CONTENT, VERSION).toPath().getParent();
+            Path stale = Files.write(place.resolve(".libx.so.1.part"), CONTENT);
+            Files.setLastModifiedTime(stale, FileTime.fromMillis(System.currentTimeMillis() - 3600000));
+            Path writing = Files.write(place.resolve(".libx.so.2.part"), CONTENT);
+            extract(CONTENT, VERSION);
+            assertFalse(Files.exists(gone), "another release's folder whose JVM has gone");
+            assertFalse(Files.exists(older), "a folder from before the locks");
+            assertFalse(Files.exists(stale), "a part a killed JVM left");
+            assertTrue(Files.exists(writing), "a part another JVM may be writing");
+            assertTrue(Files.isRegularFile(held.resolve("libx.so")), "the folder another JVM holds");
+
+            running.getOutputStream().close();
+            assertTrue(running.waitFor(30, TimeUnit.SECONDS));
+            extract(CONTENT, VERSION);
+            assertFalse(Files.exists(held), "removed once its JVM has gone");
+        } finally {
+            running.destroy();
+        }
+    }
+
+    /** Another JVM that extracts CONTENT of this release into dir, prints the file, and holds it until its input closes. */
+    private Process holder(String version) throws IOException {
+        return new ProcessBuilder(System.getProperty("java.home") + "/bin/java", "-cp",
+                System.getProperty("java.class.path"), Holder.class.getName(), dir.toString(), version)
+                .redirectError(ProcessBuilder.Redirect.INHERIT).start();
+    }
+
+    static final class Holder {
+        public static void main(String[] args) throws IOException {
+            System.out.println(BridgeExtractor.extract(CONTENT, "libx.so", args[1], new File(args[0])));
+            System.out.flush();
+            while (System.in.read() >= 0) {
+                continue;
+            }
+        }
+    }
+
+    /** The user nobody, where this process may hand files to it (as root); null elsewhere. */
+    static UserPrincipal otherUser() throws IOException {
+        if ((Integer) Files.getAttribute(Paths.get("/proc/self"), "unix:uid") != 0) {
+            return null;
+        }
+        return Paths.get("/").getFileSystem().getUserPrincipalLookupService().lookupPrincipalByName("nobody");
+    }
+
+    static void deleteTree(Path top) throws IOException {
+        try (Stream<Path> paths = Files.walk(top)) {
+            for (Path path : paths.sorted((a, b) -> b.getNameCount() - a.getNameCount()).collect(Collectors.toList())) {
+                Files.delete(path);
+            }
+        }
     }
 }

@@ -2,6 +2,7 @@ package vaxo.api.wrapper;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.io.ByteArrayOutputStream;
 import java.io.File;
@@ -10,6 +11,8 @@ import java.io.InputStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.nio.file.attribute.UserPrincipal;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -62,6 +65,7 @@ class LoadTest {
         final List<String> options = new ArrayList<String>();
         final List<String> arguments = new ArrayList<String>();
         final List<String> expected = new ArrayList<String>();
+        final List<String> absent = new ArrayList<String>();
 
         Case(String name, String jar) {
             this.name = name;
@@ -80,6 +84,11 @@ class LoadTest {
 
         Case shows(String... expected) {
             this.expected.addAll(Arrays.asList(expected));
+            return this;
+        }
+
+        Case hides(String... absent) {
+            this.absent.addAll(Arrays.asList(absent));
             return this;
         }
     }
@@ -104,14 +113,23 @@ class LoadTest {
         Files.copy(libdir().resolve(PLATFORM.otherWidth().bridgeFile()), otherNatives.resolve(otherResource));
         String resource = NativeLoader.resourcePath(PLATFORM);
         String bits = PLATFORM.bits() + "-bit JVM";
+        String otherClient = new File(System.getProperty("vx.test.standindir"), PLATFORM.otherWidth().clientFile())
+                .getPath();
+        String otherClientOnly = folder("other-width-client-only", otherClient);
+        // Another library under the bridge's name: the client, which loads but has no natives of the class.
+        String notBridge = folder("not-the-bridge");
+        Files.copy(new File(standinClient()).toPath(), dir.resolve("not-the-bridge").resolve(BRIDGE));
+        String notALibrary = Files.write(dir.resolve("not-a-library.so"), "text".getBytes("UTF-8")).toString();
+        String unnamedWork = folder("work-of-a-user-without-a-name");
+        int uid = (Integer) Files.getAttribute(new File("/proc/self").toPath(), "unix:uid");
         List<Case> cases = Arrays.asList(
                 probe("bridge not in vaxo.library.path").with("-Dvaxo.library.path=" + empty)
                         .shows("available false", "no bridge " + BRIDGE + " for this " + bits,
-                                "vaxo.library.path=" + empty + " holds none", "or leave it unset", NATIVE_UNLINKED),
+                                "vaxo.library.path=\"" + empty + "\" holds none", "or leave it unset", NATIVE_UNLINKED),
                 new Case("bridge nowhere, from a jar without natives", System.getProperty("vx.test.classesjar"))
                         .with("-Djava.library.path=" + empty)
-                        .shows("available false", "vaxo.library.path is unset, java.library.path=" + empty
-                                + " holds none, and this jar has none for " + PLATFORM.resourcePlatform(),
+                        .shows("available false", "vaxo.library.path is unset, java.library.path=\"" + empty
+                                + "\" holds none, and this jar has none for " + PLATFORM.resourcePlatform(),
                                 "carries " + resource, NATIVE_UNLINKED),
                 probe("only the other width's bridge").with("-Dvaxo.library.path=" + otherWidthOnly)
                         .shows("this is a " + bits + ", which loads the bridge " + BRIDGE + ", but "
@@ -125,8 +143,37 @@ class LoadTest {
                         .shows("the bridge " + bridgeOnly + File.separator + BRIDGE + " needs the client library "
                                 + CLIENT + ", which the system loader did not find: it looked in LD_LIBRARY_PATH"
                                 + " (unset), in the bridge's own folder " + bridgeOnly, NATIVE_UNLINKED),
+                probe("a set vaxo.library.path decides: no fallback to java.library.path or the jar").with(
+                        "-Dvaxo.library.path=" + empty, "-Djava.library.path=" + bridgeOnly,
+                        "-Dvaxo.client.path=" + standinClient())
+                        .shows("available false", "vaxo.library.path=\"" + empty + "\" holds none", NATIVE_UNLINKED),
+                probe("a trailing blank in a property is shown").with("-Dvaxo.library.path=" + bridgeOnly + " ")
+                        .shows("vaxo.library.path=\"" + bridgeOnly + " \" holds none"),
+                probe("another library under the bridge's name").with("-Dvaxo.library.path=" + notBridge,
+                        "-Dvaxo.client.path=" + standinClient())
+                        .shows("available false", notBridge + File.separator + BRIDGE + " (vaxo.library.path) is not"
+                                + " the bridge", NATIVE_UNLINKED)
+                        .hides("loaded bridge"),
+                probe("the other width's client named by path").with("-Dvaxo.client.path=" + otherClient,
+                        "-Dvaxo.library.path=" + bridgeOnly)
+                        .shows("available false", otherClient + " is not a library for this " + bits)
+                        .hides("mount"),
+                probe("a folder holding only the other width's client").with("-Dvaxo.client.path=" + otherClientOnly,
+                        "-Dvaxo.library.path=" + bridgeOnly)
+                        .shows("this is a " + bits + ", which loads the client library " + CLIENT
+                                + ", but vaxo.client.path=\"" + otherClientOnly + "\" holds only "
+                                + PLATFORM.otherWidth().clientFile() + ", the client library for "
+                                + PLATFORM.otherWidth().bits() + "-bit JVMs"),
+                probe("a client named by path that is not a library").with("-Dvaxo.client.path=" + notALibrary,
+                        "-Dvaxo.library.path=" + bridgeOnly)
+                        .shows("available false", "cannot load " + notALibrary + " (vaxo.client.path)")
+                        .hides("mount"),
+                probe("a user without a name").with("-Duser.name=?", "-Dvaxo.client.path=" + standinClient(),
+                        "-Djava.library.path=" + empty, "-Dvaxo.native.workdir=" + unnamedWork)
+                        .shows("available true", "loaded bridge " + BRIDGE + " from " + unnamedWork + File.separator
+                                + "vaxo-uid-" + uid + File.separator, "native 2"),
                 probe("client not at vaxo.client.path").with("-Dvaxo.client.path=" + empty)
-                        .shows("no client library " + CLIENT + " at vaxo.client.path=" + empty + " (looked for "
+                        .shows("no client library " + CLIENT + " at vaxo.client.path=\"" + empty + "\" (looked for "
                                 + empty + File.separator + CLIENT + ")"),
                 probe("client lacking a function").with("-Dvaxo.client.path=" + System.getProperty("vx.test.olderclient"),
                         "-Dvaxo.library.path=" + bridgeOnly)
@@ -155,8 +202,8 @@ class LoadTest {
                         .shows("Suppressed: java.lang.UnsatisfiedLinkError: no " + PLATFORM.clientName() + " "),
                 probe("a temporary folder that cannot be written").with("-Djava.io.tmpdir=" + notAFolder,
                         "-Dvaxo.client.path=" + standinClient(), "-Djava.library.path=" + empty)
-                        .shows("cannot extract the bridge from the jar into " + notAFolder + File.separator + "vaxo-",
-                                "Fix: set -Dvaxo.native.workdir", NATIVE_UNLINKED),
+                        .shows("cannot extract the bridge from the jar into " + notAFolder + ": java.io.IOException: "
+                                + notAFolder + " is not a folder", "Fix: set -Dvaxo.native.workdir", NATIVE_UNLINKED),
                 probe("extracted from the jar").with("-Dvaxo.client.path=" + standinClient(),
                         "-Djava.library.path=" + empty, "-Dvaxo.native.workdir=" + work)
                         .shows("available true", "loaded client " + CLIENT + " from " + standinClient()
@@ -171,15 +218,98 @@ class LoadTest {
                         .with("-Dvaxo.client.path=" + retryClient, "-Dvaxo.library.path=" + bridgeOnly)
                         .shows("available false", NATIVE_UNLINKED, "after the retry:", "available true",
                                 "native 2"));
-        return cases.stream().map(c -> DynamicTest.dynamicTest(c.name, () -> {
-            String output = run(c);
-            int at = 0;
-            for (String expected : c.expected) {
-                int found = output.indexOf(expected, at);
-                assertTrue(found >= 0, "no \"" + expected + "\" (in order) in:\n" + output);
-                at = found + expected.length();
+        return cases.stream().map(c -> DynamicTest.dynamicTest(c.name, () -> check(c, run(c))));
+    }
+
+    /** What another user leaves where this user's JVM will extract the bridge, after a first run put it there. */
+    private interface Planting {
+        void plant(Path root, Path bridge, UserPrincipal other) throws IOException;
+    }
+
+    /** The other user makes the folders from the root down to the bridge's, open to all, and puts a file there. */
+    private static Planting plantedFolders(boolean trueCopy) {
+        return (root, bridge, other) -> {
+            byte[] content = Files.readAllBytes(trueCopy ? bridge : new File(standinClient()).toPath());
+            Path top = root.resolve(root.relativize(bridge).getName(0));
+            BridgeExtractorTest.deleteTree(top);
+            for (Path folder = top; !folder.equals(bridge); folder = folder.resolve(bridge.getName(
+                    folder.getNameCount()))) {
+                Files.createDirectory(folder);
+                Files.setPosixFilePermissions(folder, PosixFilePermissions.fromString("rwxrwxrwx"));
+                Files.setOwner(folder, other);
             }
+            Files.setOwner(Files.write(bridge, content), other);
+        };
+    }
+
+    @TestFactory
+    Stream<DynamicTest> nothingAnotherUserPutsOnTheWayIsLoaded() throws IOException {
+        UserPrincipal nobody = BridgeExtractorTest.otherUser();
+        String refused = "cannot extract the bridge from the jar into ";
+        List<Object[]> cases = Arrays.asList(
+                new Object[] {"the default folder made by another user", "-Djava.io.tmpdir=", plantedFolders(false),
+                    "belongs to nobody, not to this user"},
+                new Object[] {"a planted folder in a shared work folder", "-Dvaxo.native.workdir=",
+                    plantedFolders(false), "belongs to nobody, not to this user"},
+                new Object[] {"a planted true copy another user owns", "-Dvaxo.native.workdir=", plantedFolders(true),
+                    "belongs to nobody, not to this user"},
+                new Object[] {"the extracted file handed to another user", "-Dvaxo.native.workdir=",
+                    (Planting) (root, bridge, other) -> Files.setOwner(bridge, other),
+                    "belongs to nobody, not to this user"},
+                new Object[] {"a temporary folder others may write, not sticky", "-Djava.io.tmpdir=",
+                    (Planting) (root, bridge, other) -> Files.setPosixFilePermissions(root,
+                            PosixFilePermissions.fromString("rwxrwxrwx")),
+                    "may be written by other users and is not sticky (mode 777)"});
+        return cases.stream().map(c -> DynamicTest.dynamicTest((String) c[0], () -> {
+            assumeTrue(nobody != null, "planting as another user (nobody) needs root to hand files to it");
+            Path root = Files.createDirectories(dir.resolve(((String) c[0]).replace(' ', '-')));
+            // Shared as /tmp is: anyone may add entries, only the owner remove them.
+            Files.setAttribute(root, "unix:mode", 01777);
+            Case victim = probe((String) c[0]).with(c[1] + root.toString(), "-Dvaxo.client.path=" + standinClient(),
+                    "-Djava.library.path=" + folder("none-for-" + root.getFileName()));
+            String first = run(victim);
+            assertTrue(first.contains("available true"), first);
+            Path bridge = new File(first.replaceAll("(?s).*loaded bridge \\S+ from (\\S+).*", "$1")).toPath();
+            ((Planting) c[2]).plant(root, bridge, nobody);
+            check(new Case(victim.name, victim.jar).with(victim.options.toArray(new String[0]))
+                    .shows("available false", refused, (String) c[3], NATIVE_UNLINKED)
+                    .hides("loaded bridge", "is not the bridge"), run(victim));
         }));
+    }
+
+    @Test
+    void theNoexecHintIsGivenForAnExtractedBridgeAndNotForAClientNamedByPath() throws Exception {
+        Path mount = Files.createDirectories(dir.resolve("noexec"));
+        Process mounting = new ProcessBuilder("mount", "-t", "tmpfs", "-o", "noexec,size=8m", "tmpfs", mount.toString())
+                .redirectErrorStream(true).start();
+        String why = readAll(mounting.getInputStream());
+        assumeTrue(mounting.waitFor() == 0, "mounting a noexec folder needs root where mount is allowed: " + why);
+        try {
+            String hint = "is on a mount that forbids execution: set -Dvaxo.native.workdir=DIR on one that allows it";
+            Case extracted = probe("extracted onto noexec").with("-Dvaxo.native.workdir=" + mount,
+                    "-Dvaxo.client.path=" + standinClient(), "-Djava.library.path=" + folder("none-for-noexec"));
+            check(extracted.shows("available false", mount + File.separator + "vaxo-", " " + hint, NATIVE_UNLINKED)
+                    .hides("loaded bridge"), run(extracted));
+            Path client = Files.copy(new File(standinClient()).toPath(), mount.resolve(CLIENT));
+            Case named = probe("a client named by path on noexec").with("-Dvaxo.client.path=" + client,
+                    "-Dvaxo.library.path=" + folder("bridge-for-noexec", BRIDGE));
+            check(named.shows("available false", "cannot load " + client + " (vaxo.client.path)", "failed to map segment")
+                    .hides(hint), run(named));
+        } finally {
+            new ProcessBuilder("umount", mount.toString()).inheritIO().start().waitFor();
+        }
+    }
+
+    private static void check(Case c, String output) {
+        int at = 0;
+        for (String expected : c.expected) {
+            int found = output.indexOf(expected, at);
+            assertTrue(found >= 0, "no \"" + expected + "\" (in order) in:\n" + output);
+            at = found + expected.length();
+        }
+        for (String absent : c.absent) {
+            assertTrue(!output.contains(absent), "\"" + absent + "\" in:\n" + output);
+        }
     }
 
     @Test
@@ -207,8 +337,10 @@ class LoadTest {
         }
         assertEquals(1, bridges.stream().distinct().count(), bridges.toString());
         try (Stream<Path> files = Files.walk(new File(work).toPath())) {
-            List<Path> left = files.filter(Files::isRegularFile).collect(Collectors.toList());
-            assertEquals(Arrays.asList(new File(bridges.get(0)).toPath()), left, "only the whole bridge is left");
+            List<Path> left = files.filter(Files::isRegularFile).sorted().collect(Collectors.toList());
+            Path bridge = new File(bridges.get(0)).toPath();
+            assertEquals(Arrays.asList(bridge.resolveSibling(FolderLock.FILE), bridge), left,
+                    "only the whole bridge is left, with the lock that keeps it");
         }
     }
 
