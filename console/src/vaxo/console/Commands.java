@@ -7,6 +7,7 @@ import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
 
+import vaxo.api.wrapper.LoadedLibrary;
 import vaxo.api.wrapper.VAXOAPI;
 
 /** Runs console lines: parses each, calls the natives it names, prints the outcome. */
@@ -223,8 +224,6 @@ final class Commands {
     }
 
     private boolean status() {
-        String bridge = System.mapLibraryName(VAXOAPI.bridgeLibraryName());
-        String client = System.mapLibraryName(VAXOAPI.clientLibraryName());
         io.println("console " + version + ", Java " + System.getProperty("java.version")
                 + " (" + System.getProperty("sun.arch.data.model", "?") + "-bit)");
         io.println("client library " + VAXOAPI.vx_version_major() + "." + VAXOAPI.vx_version_minor());
@@ -233,10 +232,13 @@ final class Commands {
         io.println("get_pl " + VAXOAPI.get_pl() + ", get_plsize " + VAXOAPI.get_plsize());
         io.println("last error: " + VAXOAPI.get_last_error());
         io.println("class: " + jarOf(VAXOAPI.class));
-        io.println("bridge: " + located(bridge));
-        String clientPath = LoadedLibraries.clientPath();
-        io.println("client: " + (clientPath != null ? clientPath : located(client))
-                + (LoadedLibraries.isStandIn(clientPath) ? " (the stand-in, not a real client)" : ""));
+        for (LoadedLibrary bridge : LoadedLibraries.of(LoadedLibrary.Role.BRIDGE)) {
+            io.println("bridge: " + LoadedLibraries.where(bridge));
+        }
+        for (LoadedLibrary client : LoadedLibraries.of(LoadedLibrary.Role.CLIENT)) {
+            io.println("client: " + LoadedLibraries.where(client)
+                    + (LoadedLibraries.isStandIn(client) ? " (the stand-in, not a real client)" : ""));
+        }
         io.println("deliveries since the previous :wait: " + deliveries.sinceLastWait());
         return true;
     }
@@ -300,11 +302,6 @@ final class Commands {
     private boolean usage(Command command) {
         io.reportError("error: usage: " + command.synopsis());
         return false;
-    }
-
-    private static String located(String fileName) {
-        String path = LoadedLibraries.pathOf(fileName);
-        return path != null ? path : fileName + " (location unknown)";
     }
 
     private static String jarOf(Class<?> type) {

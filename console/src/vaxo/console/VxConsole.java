@@ -9,6 +9,7 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.List;
 
+import vaxo.api.wrapper.LoadedLibrary;
 import vaxo.api.wrapper.VAXOAPI;
 
 /**
@@ -142,9 +143,10 @@ public final class VxConsole {
                 io.println("(no line editing: " + noEditing + ")");
             }
         }
-        String client = LoadedLibraries.clientPath();
-        if (LoadedLibraries.isStandIn(client)) {
-            io.println("driving the stand-in client library " + client + ", not a real client");
+        for (LoadedLibrary client : LoadedLibraries.of(LoadedLibrary.Role.CLIENT)) {
+            if (LoadedLibraries.isStandIn(client)) {
+                io.println("driving the stand-in client library " + LoadedLibraries.where(client) + ", not a real client");
+            }
         }
         boolean succeeded = register(io);
         Commands commands = new Commands(io, deliveries, version());
