@@ -5,14 +5,9 @@ import java.io.File;
 import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStreamReader;
-import java.net.JarURLConnection;
-import java.net.URL;
-import java.net.URLConnection;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
-import java.util.jar.Attributes;
-import java.util.jar.Manifest;
 
 /**
  * Loads the client library and the bridge, keeps whether that worked, why
@@ -98,7 +93,7 @@ final class NativeLoader {
         } else if ((bridge = NativePlatform.onLibraryPath(platform.bridgeFile())) != null) {
             how = LoadedLibrary.Source.JAVA_LIBRARY_PATH;
         } else {
-            byte[] content = resource(platform);
+            JarResource content = resource(platform);
             if (content == null) {
                 String searched = LIBRARY_PROPERTY + " is unset, java.library.path=\""
                         + NativePlatform.property("java.library.path") + "\" holds none, and this jar has none for "
@@ -174,19 +169,19 @@ final class NativeLoader {
         return none;
     }
 
-    private static byte[] resource(NativePlatform platform) {
+    private static JarResource resource(NativePlatform platform) {
         try {
-            return BridgeExtractor.readAll(NativeLoader.class.getResourceAsStream("/" + resourcePath(platform)));
+            return JarResource.find(resourcePath(platform));
         } catch (IOException e) {
             throw LoadCause.extractionFailed(e, resourcePath(platform));
         }
     }
 
-    private static File extract(NativePlatform platform, byte[] content) {
+    private static File extract(NativePlatform platform, JarResource content) {
         String named = NativePlatform.setting(WORKDIR_PROPERTY);
         File folder = named != null ? new File(named).getAbsoluteFile() : BridgeExtractor.defaultRoot();
         try {
-            return BridgeExtractor.extract(content, platform.bridgeFile(), version(), folder);
+            return BridgeExtractor.extract(content.content, platform.bridgeFile(), content.version, folder);
         } catch (IOException e) {
             throw LoadCause.extractionFailed(e, folder);
         }
@@ -213,28 +208,6 @@ final class NativeLoader {
             return paths;
         }
         return paths;
-    }
-
-    /**
-     * This jar's release, from its own manifest: the package's may come from
-     * another jar that holds classes of the same package.
-     */
-    private static String version() {
-        URL self = NativeLoader.class.getResource("NativeLoader.class");
-        try {
-            URLConnection connection = self == null ? null : self.openConnection();
-            if (connection instanceof JarURLConnection) {
-                Manifest manifest = ((JarURLConnection) connection).getManifest();
-                String version = manifest == null ? null
-                        : manifest.getMainAttributes().getValue(Attributes.Name.IMPLEMENTATION_VERSION);
-                if (version != null) {
-                    return version;
-                }
-            }
-        } catch (IOException e) {
-            // Named without it.
-        }
-        return "unversioned";
     }
 
     private static UnsatisfiedLinkError unexpected(Throwable unexpected) {
