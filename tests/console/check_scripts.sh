@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# check_scripts.sh COMMAND...: runs the console COMMAND on scripts as bash
+# check_scripts.sh CONTROL_TEXT_CLIENT_DIR COMMAND...: runs the console COMMAND
+# on scripts as bash
 # and python run theirs, each written here byte for byte, and checks its
 # standard output and standard error apart (run_console.sh, which also fails
 # on any control character printed): errors as FILE:LINE: message on standard
 # error, the echo on standard output; a byte-order mark dropped; a line the
 # locale's encoding cannot read stops the script and says what to do; a line
-# with ESC or NUL refused, its echo and the client's results with controls
-# shown visibly; a result that filled the result buffer noted.
+# with ESC or NUL refused, its echo and the client's results and messages
+# with controls shown visibly, those of the stand-in and those of the client
+# in CONTROL_TEXT_CLIENT_DIR, whose texts carry terminal sequences; a result
+# that filled the result buffer noted.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -34,6 +37,8 @@ check() {
   rm -rf "$work/case"
 }
 
+control_text_client=$1
+shift
 command=("$@")
 utf8=LC_ALL=C.UTF-8
 long=$(printf 'x%.0s' $(seq 2100))
@@ -83,6 +88,15 @@ check "controls in a client's message show the same" 0 \
   'say a\007b\302\233c\n:wait 1\n' \
   '^message from client thread "[^"]+": a\^Gb\\u009bc$' \
   '!.' "$utf8"
+
+check "a client's title sequences and screen clears show as text in results and messages" 0 \
+  ':title 1\n:eval x\n:format x\nhello\n' \
+  '^get_title 1: \^\[\]0;owned\^G\^\[\[2J$
+^eval: \^\[\]0;owned\^G\^\[\[2J$
+^format: \^\[\]0;owned\^G\^\[\[2J$
+^message on the console.s thread: \^\[\]0;owned\^G\^\[\[2J$
+^exec: 0$' \
+  '!.' VXCONSOLE_STANDIN=0 LD_LIBRARY_PATH="$control_text_client"
 
 check "a result as long as the result buffer holds is noted; one byte shorter is not" 0 \
   ":eval $almost\n" \
