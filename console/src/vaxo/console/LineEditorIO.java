@@ -74,7 +74,7 @@ final class LineEditorIO implements LineIO {
             return true;
         });
         int suspendKey = shellAttributes.getControlChar(Attributes.ControlChar.VSUSP);
-        if (!onWindows() && suspendKey != DISABLED_CONTROL_CHARACTER && suspendKey < 0x80) {
+        if (!onWindows() && suspendKey != DISABLED_CONTROL_CHARACTER && Character.isISOControl(suspendKey)) {
             reader.getWidgets().put(SUSPEND, this::suspend);
             reader.getKeyMaps().get(LineReader.MAIN).bind(new Reference(SUSPEND), String.valueOf((char) suspendKey));
         }
