@@ -13,16 +13,18 @@ final class Signals {
     }
 
     /**
-     * Stops this process with SIGTSTP, as Ctrl-Z does where the terminal makes
-     * the signal itself, and returns once it is continued; at once where no
-     * job-control shell could continue it (the system then discards the
-     * signal). The JDK raises only signals it handles, so the shell's kill
-     * sends it. False when the signal could not be sent.
+     * Stops the console's process group with SIGTSTP, as the terminal does on
+     * Ctrl-Z where it makes the signal itself, and returns once it is
+     * continued; at once where no job-control shell could continue it (the
+     * system then discards the signal). The JDK raises only signals it
+     * handles, so the shell's kill sends it. That shell is in the group and
+     * stops with it: it ends only once the group is continued, so the console
+     * cannot take the terminal back before it stopped. False when the signal
+     * could not be sent.
      */
     static boolean stopAsByTerminal() {
-        String pid = Long.toString(ProcessHandle.current().pid());
         try {
-            Process kill = new ProcessBuilder(SHELL, "-c", "kill -s TSTP " + pid)
+            Process kill = new ProcessBuilder(SHELL, "-c", "kill -s TSTP 0")
                     .redirectInput(ProcessBuilder.Redirect.from(new File("/dev/null")))
                     .redirectOutput(ProcessBuilder.Redirect.DISCARD)
                     .redirectError(ProcessBuilder.Redirect.DISCARD)
