@@ -75,4 +75,6 @@ echo "bench: native: $native_bench" >&2
   --benchmark_min_time="$native_min_seconds" --benchmark_out="$out/native.tsv" >&2
 
 LC_ALL=C.UTF-8 "$java64" -cp "$classpath" vaxo.bench.Report "$out" "${raw_files[@]}" "$out/native.tsv"
+echo "bench: start-up, from the jar and from vaxo.library.path" >&2
+bash benchmarks/startup.sh "$java64" "$classpath" "$libdir" "$standin_dir" | tee -a "$out/results.md"
 echo "Raw records: $out/raw.tsv; table: $out/results.md"

@@ -15,10 +15,11 @@ import java.nio.file.attribute.UserPrincipal;
  * server checks a key's path: a folder of ours is this user's alone; every
  * folder above it belongs to this user or to root, and one that others may
  * write is sticky, so that no other user can rename, replace or plant an
- * entry between a check and the load. Java opens no folder to work relative
- * to, so the path is resolved once to its real form and each step of it is
- * checked without following links. Where the file system has no owners and
- * modes (Windows), nothing is checked.
+ * entry between a check and the load. System.load takes a path, not an open
+ * folder or file, so the path is resolved once to its real form, each step of
+ * it is checked without following links, and what is loaded is reached
+ * through that path alone. Where the file system has no owners and modes
+ * (Windows), nothing is checked.
  */
 final class FolderTrust {
     static final boolean POSIX = FileSystems.getDefault().supportedFileAttributeViews().contains("unix");

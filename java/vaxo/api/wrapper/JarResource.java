@@ -1,16 +1,21 @@
 package vaxo.api.wrapper;
 
+import java.io.File;
 import java.io.IOException;
 import java.net.JarURLConnection;
 import java.net.URL;
+import java.net.URISyntaxException;
 import java.net.URLConnection;
+import java.security.CodeSource;
 import java.util.jar.Attributes;
+import java.util.jar.JarEntry;
+import java.util.jar.JarFile;
 import java.util.jar.Manifest;
 
 /**
- * A library the jar holds, with the release of the jar that holds it: read
- * through one connection, as its own jar's manifest may not be the one the
- * package was defined from (another jar can hold classes of this package).
+ * A library the jar holds, with the release of the jar that holds it, from
+ * that jar's own manifest: the package may have been defined from another jar
+ * that holds classes of this package.
  */
 final class JarResource {
     static final String UNVERSIONED = "unversioned";
@@ -23,20 +28,53 @@ final class JarResource {
         this.version = version;
     }
 
-    /** The resource at this path of the class path, or null when there is none. */
+    /**
+     * The resource at this path: from the jar this class came from, read
+     * there without asking the JDK's own modules first, else from anywhere
+     * on the class path; null when there is none.
+     */
     static JarResource find(String path) throws IOException {
+        File jar = ownJar();
+        if (jar != null) {
+            JarFile file = new JarFile(jar);
+            try {
+                JarEntry entry = file.getJarEntry(path);
+                if (entry != null) {
+                    byte[] content = BridgeExtractor.readAll(file.getInputStream(entry));
+                    return new JarResource(content, version(file.getManifest()));
+                }
+            } finally {
+                file.close();
+            }
+        }
         URL url = JarResource.class.getResource("/" + path);
         if (url == null) {
             return null;
         }
         URLConnection connection = url.openConnection();
-        String version = null;
-        if (connection instanceof JarURLConnection) {
-            Manifest manifest = ((JarURLConnection) connection).getManifest();
-            version = manifest == null ? null
-                    : manifest.getMainAttributes().getValue(Attributes.Name.IMPLEMENTATION_VERSION);
+        Manifest manifest = connection instanceof JarURLConnection
+                ? ((JarURLConnection) connection).getManifest() : null;
+        return new JarResource(BridgeExtractor.readAll(connection.getInputStream()), version(manifest));
+    }
+
+    private static String version(Manifest manifest) {
+        String version = manifest == null ? null
+                : manifest.getMainAttributes().getValue(Attributes.Name.IMPLEMENTATION_VERSION);
+        return version == null ? UNVERSIONED : version;
+    }
+
+    /** The jar file this class was loaded from, or null when it came from elsewhere or may not say. */
+    private static File ownJar() {
+        try {
+            CodeSource source = JarResource.class.getProtectionDomain().getCodeSource();
+            URL location = source == null ? null : source.getLocation();
+            if (location == null || !location.getProtocol().equals("file")) {
+                return null;
+            }
+            File file = new File(location.toURI());
+            return file.isFile() ? file : null;
+        } catch (SecurityException | URISyntaxException | IllegalArgumentException e) {
+            return null;
         }
-        return new JarResource(BridgeExtractor.readAll(connection.getInputStream()),
-                version == null ? UNVERSIONED : version);
     }
 }

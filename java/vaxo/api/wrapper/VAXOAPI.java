@@ -39,10 +39,14 @@ import java.util.concurrent.CopyOnWriteArrayList;
  * {@code vaxo/api/wrapper/native/PLATFORM/FILE} (PLATFORM one of
  * {@code linux-x86}, {@code linux-x86_64}, {@code windows-x86},
  * {@code windows-x86_64}). The jar's bridge is extracted once into a folder
- * named by its content's digest, under {@code vaxo.native.workdir} when set,
- * else under {@code vaxo-USER} in {@code java.io.tmpdir}, which only this
- * user may use; a JVM starting at the same time never loads a half-written
- * file.</li>
+ * named by the release and the file's CRC-32 and size, in {@code vaxo-USER}
+ * (by the numeric user id where the user has no name), which the loader makes
+ * in {@code vaxo.native.workdir} when set, else in {@code java.io.tmpdir}.
+ * Those folders are this user's alone, every folder above them is this
+ * user's or root's and sticky where others may write it, and a file there is
+ * used only when it is this user's and byte for byte the jar's; otherwise
+ * nothing is loaded. A JVM starting at the same time never loads a
+ * half-written file, and folders no running JVM holds are removed.</li>
  * </ol>
  *
  * <p>A property that is set decides: when the library it names does not

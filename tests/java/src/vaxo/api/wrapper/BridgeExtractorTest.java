@@ -20,6 +20,7 @@ import java.nio.file.Paths;
 import java.nio.file.attribute.FileTime;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.nio.file.attribute.UserPrincipal;
+import java.nio.file.attribute.UserPrincipalNotFoundException;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -216,7 +217,7 @@ class BridgeExtractorTest {
                         + " this user"));
         UserPrincipal nobody = otherUser();
         return cases.stream().map(c -> DynamicTest.dynamicTest(c.name, () -> {
-            assumeTrue(!c.needsOtherUser || nobody != null, "handing a file to another user (nobody) needs root");
+            assumeTrue(!c.needsOtherUser || nobody != null, "handing a file to another user needs root and a user nobody");
             Path root = Files.createDirectories(dir.resolve(c.name.replace(' ', '-')).resolve("root"));
             File extracted = BridgeExtractor.extract(CONTENT, "libx.so", VERSION, root.toFile());
             Path file = extracted.toPath();
@@ -287,12 +288,16 @@ class BridgeExtractorTest {
         }
     }
 
-    /** The user nobody, where this process may hand files to it (as root); null elsewhere. */
+    /** The user nobody, where this process may hand files to it (as root) and it exists; null elsewhere. */
     static UserPrincipal otherUser() throws IOException {
         if ((Integer) Files.getAttribute(Paths.get("/proc/self"), "unix:uid") != 0) {
             return null;
         }
-        return Paths.get("/").getFileSystem().getUserPrincipalLookupService().lookupPrincipalByName("nobody");
+        try {
+            return Paths.get("/").getFileSystem().getUserPrincipalLookupService().lookupPrincipalByName("nobody");
+        } catch (UserPrincipalNotFoundException none) {
+            return null;
+        }
     }
 
     static void deleteTree(Path top) throws IOException {

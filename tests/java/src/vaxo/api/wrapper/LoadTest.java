@@ -66,6 +66,7 @@ class LoadTest {
         final List<String> arguments = new ArrayList<String>();
         final List<String> expected = new ArrayList<String>();
         final List<String> absent = new ArrayList<String>();
+        final List<String> prefix = new ArrayList<String>();
 
         Case(String name, String jar) {
             this.name = name;
@@ -84,6 +85,12 @@ class LoadTest {
 
         Case shows(String... expected) {
             this.expected.addAll(Arrays.asList(expected));
+            return this;
+        }
+
+        /** Runs the JVM through this command, which ends by running its arguments. */
+        Case in(String... prefix) {
+            this.prefix.addAll(Arrays.asList(prefix));
             return this;
         }
 
@@ -226,6 +233,21 @@ class LoadTest {
         void plant(Path root, Path bridge, UserPrincipal other) throws IOException;
     }
 
+    /** One way another user could put their code where this user's JVM loads from, and its refusal. */
+    private static final class Planted {
+        final String name;
+        final String property;
+        final Planting planting;
+        final String refusal;
+
+        Planted(String name, String property, Planting planting, String refusal) {
+            this.name = name;
+            this.property = property;
+            this.planting = planting;
+            this.refusal = refusal;
+        }
+    }
+
     /** The other user makes the folders from the root down to the bridge's, open to all, and puts a file there. */
     private static Planting plantedFolders(boolean trueCopy) {
         return (root, bridge, other) -> {
@@ -246,58 +268,63 @@ class LoadTest {
     Stream<DynamicTest> nothingAnotherUserPutsOnTheWayIsLoaded() throws IOException {
         UserPrincipal nobody = BridgeExtractorTest.otherUser();
         String refused = "cannot extract the bridge from the jar into ";
-        List<Object[]> cases = Arrays.asList(
-                new Object[] {"the default folder made by another user", "-Djava.io.tmpdir=", plantedFolders(false),
-                    "belongs to nobody, not to this user"},
-                new Object[] {"a planted folder in a shared work folder", "-Dvaxo.native.workdir=",
-                    plantedFolders(false), "belongs to nobody, not to this user"},
-                new Object[] {"a planted true copy another user owns", "-Dvaxo.native.workdir=", plantedFolders(true),
-                    "belongs to nobody, not to this user"},
-                new Object[] {"the extracted file handed to another user", "-Dvaxo.native.workdir=",
-                    (Planting) (root, bridge, other) -> Files.setOwner(bridge, other),
-                    "belongs to nobody, not to this user"},
-                new Object[] {"a temporary folder others may write, not sticky", "-Djava.io.tmpdir=",
-                    (Planting) (root, bridge, other) -> Files.setPosixFilePermissions(root,
-                            PosixFilePermissions.fromString("rwxrwxrwx")),
-                    "may be written by other users and is not sticky (mode 777)"});
-        return cases.stream().map(c -> DynamicTest.dynamicTest((String) c[0], () -> {
-            assumeTrue(nobody != null, "planting as another user (nobody) needs root to hand files to it");
-            Path root = Files.createDirectories(dir.resolve(((String) c[0]).replace(' ', '-')));
+        List<Planted> cases = Arrays.asList(
+                new Planted("the default folder made by another user", "java.io.tmpdir", plantedFolders(false),
+                        "belongs to nobody, not to this user"),
+                new Planted("a planted folder in a shared work folder", "vaxo.native.workdir", plantedFolders(false),
+                        "belongs to nobody, not to this user"),
+                new Planted("a planted true copy another user owns", "vaxo.native.workdir", plantedFolders(true),
+                        "belongs to nobody, not to this user"),
+                new Planted("the extracted file handed to another user", "vaxo.native.workdir",
+                        (root, bridge, other) -> Files.setOwner(bridge, other), "belongs to nobody, not to this user"),
+                new Planted("a temporary folder others may write, not sticky", "java.io.tmpdir",
+                        (root, bridge, other) -> Files.setPosixFilePermissions(root,
+                                PosixFilePermissions.fromString("rwxrwxrwx")),
+                        "may be written by other users and is not sticky (mode 777)"));
+        return cases.stream().map(c -> DynamicTest.dynamicTest(c.name, () -> {
+            assumeTrue(nobody != null, "planting as another user needs root and a user nobody");
+            Path root = Files.createDirectories(dir.resolve(c.name.replace(' ', '-')));
             // Shared as /tmp is: anyone may add entries, only the owner remove them.
             Files.setAttribute(root, "unix:mode", 01777);
-            Case victim = probe((String) c[0]).with(c[1] + root.toString(), "-Dvaxo.client.path=" + standinClient(),
-                    "-Djava.library.path=" + folder("none-for-" + root.getFileName()));
-            String first = run(victim);
+            String[] options = {"-D" + c.property + "=" + root, "-Dvaxo.client.path=" + standinClient(),
+                "-Djava.library.path=" + folder("none-for-" + root.getFileName())};
+            String first = run(probe(c.name).with(options));
             assertTrue(first.contains("available true"), first);
             Path bridge = new File(first.replaceAll("(?s).*loaded bridge \\S+ from (\\S+).*", "$1")).toPath();
-            ((Planting) c[2]).plant(root, bridge, nobody);
-            check(new Case(victim.name, victim.jar).with(victim.options.toArray(new String[0]))
-                    .shows("available false", refused, (String) c[3], NATIVE_UNLINKED)
-                    .hides("loaded bridge", "is not the bridge"), run(victim));
+            c.planting.plant(root, bridge, nobody);
+            Case victim = probe(c.name).with(options).shows("available false", refused, c.refusal, NATIVE_UNLINKED)
+                    .hides("loaded bridge", "is not the bridge");
+            check(victim, run(victim));
         }));
     }
 
     @Test
     void theNoexecHintIsGivenForAnExtractedBridgeAndNotForAClientNamedByPath() throws Exception {
-        Path mount = Files.createDirectories(dir.resolve("noexec"));
-        Process mounting = new ProcessBuilder("mount", "-t", "tmpfs", "-o", "noexec,size=8m", "tmpfs", mount.toString())
-                .redirectErrorStream(true).start();
-        String why = readAll(mounting.getInputStream());
-        assumeTrue(mounting.waitFor() == 0, "mounting a noexec folder needs root where mount is allowed: " + why);
-        try {
-            String hint = "is on a mount that forbids execution: set -Dvaxo.native.workdir=DIR on one that allows it";
-            Case extracted = probe("extracted onto noexec").with("-Dvaxo.native.workdir=" + mount,
-                    "-Dvaxo.client.path=" + standinClient(), "-Djava.library.path=" + folder("none-for-noexec"));
-            check(extracted.shows("available false", mount + File.separator + "vaxo-", " " + hint, NATIVE_UNLINKED)
-                    .hides("loaded bridge"), run(extracted));
-            Path client = Files.copy(new File(standinClient()).toPath(), mount.resolve(CLIENT));
-            Case named = probe("a client named by path on noexec").with("-Dvaxo.client.path=" + client,
-                    "-Dvaxo.library.path=" + folder("bridge-for-noexec", BRIDGE));
-            check(named.shows("available false", "cannot load " + client + " (vaxo.client.path)", "failed to map segment")
-                    .hides(hint), run(named));
-        } finally {
-            new ProcessBuilder("umount", mount.toString()).inheritIO().start().waitFor();
-        }
+        // Each probe mounts the folder in a mount namespace of its own, which
+        // goes with it, so that nothing is left mounted whatever happens.
+        String mount = Files.createDirectories(dir.resolve("noexec")).toString();
+        String client = mount + File.separator + CLIENT;
+        String[] noexec = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+            "mount -t tmpfs -o noexec,size=8m tmpfs \"$0\" && cp \"$1\" \"$0\" && shift && exec \"$@\"", mount,
+            standinClient()};
+        Process trying = new ProcessBuilder(concat(noexec, "true")).redirectErrorStream(true).start();
+        String why = readAll(trying.getInputStream());
+        assumeTrue(trying.waitFor() == 0, "mounting a noexec folder needs root where mount is allowed: " + why);
+        String hint = "is on a mount that forbids execution: set -Dvaxo.native.workdir=DIR on one that allows it";
+        Case extracted = probe("extracted onto noexec").in(noexec).with("-Dvaxo.native.workdir=" + mount,
+                "-Dvaxo.client.path=" + standinClient(), "-Djava.library.path=" + folder("none-for-noexec"));
+        check(extracted.shows("available false", mount + File.separator + "vaxo-", " " + hint, NATIVE_UNLINKED)
+                .hides("loaded bridge"), run(extracted));
+        Case named = probe("a client named by path on noexec").in(noexec).with("-Dvaxo.client.path=" + client,
+                "-Dvaxo.library.path=" + folder("bridge-for-noexec", BRIDGE));
+        check(named.shows("available false", "cannot load " + client + " (vaxo.client.path)", "failed to map segment")
+                .hides(hint), run(named));
+    }
+
+    private static String[] concat(String[] first, String... more) {
+        List<String> all = new ArrayList<String>(Arrays.asList(first));
+        all.addAll(Arrays.asList(more));
+        return all.toArray(new String[0]);
     }
 
     private static void check(Case c, String output) {
@@ -349,7 +376,7 @@ class LoadTest {
     }
 
     private static Process start(Case c) throws IOException {
-        List<String> command = new ArrayList<String>();
+        List<String> command = new ArrayList<String>(c.prefix);
         command.add(System.getProperty("java.home") + File.separator + "bin" + File.separator + "java");
         command.add("-Xcheck:jni");
         command.add("--enable-native-access=ALL-UNNAMED");
