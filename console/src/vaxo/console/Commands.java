@@ -18,7 +18,7 @@ final class Commands {
     private static final String[] BARE_LINE = {"TEXT", "runs TEXT (exec); a line that starts with ':' needs :exec"};
 
     /** The bridge's result buffer: a result one byte shorter filled it, and the client may have cut it there. */
-    static final int RESULT_BUFFER_BYTES = 2048;
+    private static final int RESULT_BUFFER_BYTES = 2048;
 
     private final LineIO io;
     private final Deliveries deliveries;
