@@ -33,6 +33,8 @@ final class HistoryFile {
     private static final Set<PosixFilePermission> OWNER_ONLY = PosixFilePermissions.fromString("rw-------");
 
     private final Path path;
+    /** Said once: a history that cannot be saved says so at the first line, not at every one. */
+    private boolean appendFailed;
 
     HistoryFile(Path path) {
         this.path = path;
@@ -63,14 +65,17 @@ final class HistoryFile {
         return lines;
     }
 
-    /** Adds one line at the end, in one write, creating the file owner-only. */
+    /** Adds one line at the end, in one write, creating the file owner-only; the first failure is told on errors. */
     void append(String line, PrintStream errors) {
         byte[] bytes = (line + "\n").getBytes(StandardCharsets.UTF_8);
         try (SeekableByteChannel channel = Files.newByteChannel(path, EnumSet.of(StandardOpenOption.CREATE,
                 StandardOpenOption.APPEND, StandardOpenOption.WRITE), ownerOnly())) {
             channel.write(ByteBuffer.wrap(bytes));
         } catch (IOException | RuntimeException e) {
-            errors.println("vxconsole: could not save the line in the history " + path + ": " + e);
+            if (!appendFailed) {
+                errors.println("vxconsole: could not save the line in the history " + path + ": " + e);
+            }
+            appendFailed = true;
         }
     }
 
