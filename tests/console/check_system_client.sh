@@ -5,7 +5,8 @@
 # LD_LIBRARY_PATH as a user installs one by hand. Then, with nothing of the
 # build tree in the environment:
 # - without any client the console does not start: the stand-in is never
-#   found by chance;
+#   found by chance, and the console says how its user names a client or
+#   tries the stand-in;
 # - with the client installed, the console and a plain Java program with
 #   only vaxoapi.jar on its class path load that client;
 # - the console drives the stand-in only when asked (VXCONSOLE_STANDIN=1).
@@ -39,9 +40,10 @@ console() {
   fi
 }
 
-console "no client installed: the console does not start" 2 \
+console "no client installed: the console does not start, and says how to name one or try the stand-in" 2 \
 '^vxconsole: java\.lang\.UnsatisfiedLinkError: .*the client library libvx(64)?\.so
-!stand-in'
+^vxconsole: .*VXCONSOLE_JAVA_OPTS=-Dvaxo\.client\.path=.*; VXCONSOLE_STANDIN=1 tries the console with the stand-in
+!standin/'
 console "a client installed: the console drives it" 0 \
 "^client library 9\\.1\$
 ^client: $system/libvx(64)?\\.so\$

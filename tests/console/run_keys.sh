@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
-# run_keys.sh editing|plain CHECKS COMMAND...: runs keys.exp on the console
-# COMMAND with HOME in a scratch folder, so that no history reaches the real
-# home, and fails as keys.exp does, unless it passed CHECKS checks, or when
-# the JVM reports JNI misuse or crashes.
+# run_keys.sh SCRIPT CHECKS ARGUMENTS...: runs the expect SCRIPT of this
+# folder (keys.exp, job_control.exp) with its ARGUMENTS, with HOME in a
+# scratch folder, so that no history reaches the real home, and fails as
+# SCRIPT does, unless it passed CHECKS checks, or when the JVM reports JNI
+# misuse or crashes.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../jvm_checks.sh"
-mode=$1
+script=$1
 expected=$2
 shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/home"
 cd "$work"
-HOME=$work/home expect "$here/keys.exp" "$mode" "$@" 2>&1 | tee "$work/output.txt"
+HOME=$work/home expect "$here/$script" "$@" 2>&1 | tee "$work/output.txt"
 status=${PIPESTATUS[0]}
-passed=$(sed -n 's/^keys: \([0-9]*\) checks passed\r\{0,1\}$/\1/p' "$work/output.txt" | tail -n 1)
+passed=$(sed -n 's/^[a-z_]*: \([0-9]*\) checks passed\r\{0,1\}$/\1/p' "$work/output.txt" | tail -n 1)
 echo "run_keys: ${passed:-no} checks passed, $expected expected"
 if [ "${passed:-}" != "$expected" ]; then
   status=1

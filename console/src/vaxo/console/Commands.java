@@ -7,6 +7,7 @@ import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
 
+import vaxo.api.wrapper.LoadedLibrary;
 import vaxo.api.wrapper.VAXOAPI;
 
 /** Runs console lines: parses each, calls the natives it names, prints the outcome. */
@@ -16,14 +17,20 @@ final class Commands {
     /** The help line of a bare line, which is no command of the table. */
     private static final String[] BARE_LINE = {"TEXT", "runs TEXT (exec); a line that starts with ':' needs :exec"};
 
+    /** The bridge's result buffer: a result one byte shorter filled it, and the client may have cut it there. */
+    private static final int RESULT_BUFFER_BYTES = 2048;
+
     private final LineIO io;
     private final Deliveries deliveries;
+    private final String version;
     private final List<Command> table;
     private boolean quit;
 
-    Commands(LineIO io, Deliveries deliveries) {
+    /** version is the console's own, as :status shows it. */
+    Commands(LineIO io, Deliveries deliveries, String version) {
         this.io = io;
         this.deliveries = deliveries;
+        this.version = version;
         this.table = Arrays.asList(
             new Command(":exec", "TEXT", "runs TEXT (exec)", a -> exec(a.text())),
             new Command(":eval", "TEXT", "evaluates TEXT (eval)", a -> text("eval", VAXOAPI.eval(a.text()))),
@@ -65,7 +72,7 @@ final class Commands {
 
     /** The names of the commands, for completion before a console runs. */
     static List<String> allNames() {
-        return new Commands(null, null).names();
+        return new Commands(null, null, null).names();
     }
 
     /** The names of the commands. */
@@ -83,11 +90,17 @@ final class Commands {
 
     /** Runs one line; false when it failed. Blank lines and comments succeed. */
     boolean run(String line) {
-        // Before trimming, which takes ESC for a space.
+        // Before trimming, which takes ESC and NUL for spaces.
         if (line.indexOf(ESCAPE) >= 0) {
             // Keys that a terminal without a line editor passes on as they are.
-            io.println("error: the line holds terminal escape sequences (arrow or function keys?) and was not"
+            io.reportError("error: the line holds terminal escape sequences (arrow or function keys?) and was not"
                     + " sent; type it again without them");
+            return false;
+        }
+        if (line.indexOf(NUL) >= 0) {
+            // The client's text would end there.
+            io.reportError("error: the line holds a NUL character (U+0000), where the client's text would end,"
+                    + " and was not sent");
             return false;
         }
         String trimmed = line.trim();
@@ -97,7 +110,7 @@ final class Commands {
         if (!trimmed.startsWith(":")) {
             Command meant = meantBy(trimmed);
             if (meant != null) {
-                io.println(trimmed + " was not sent to the client: the console's " + meant.name + " " + meant.help
+                io.reportError(trimmed + " was not sent to the client: the console's " + meant.name + " " + meant.help
                         + "; :exec " + trimmed + " sends it to the client");
                 return false;
             }
@@ -108,7 +121,7 @@ final class Commands {
         Command.Arguments arguments = new Command.Arguments(space < 0 ? "" : trimmed.substring(space).trim());
         Command command = named(name);
         if (command == null) {
-            io.println("error: unknown command " + name + " (:help lists them)");
+            io.reportError("error: unknown command " + name + " (:help lists them)");
             return false;
         }
         if (!command.fits(arguments)) {
@@ -122,6 +135,7 @@ final class Commands {
     }
 
     private static final char ESCAPE = '\u001b';
+    private static final char NUL = '\u0000';
 
     private Command named(String name) {
         for (Command command : table) {
@@ -154,6 +168,7 @@ final class Commands {
     private boolean text(String nativeName, String result) {
         if (result != null) {
             io.println(nativeName + ": " + result);
+            noteFilledBuffer(nativeName, result);
             return true;
         }
         if (VAXOAPI.get_last_error() == 0) {
@@ -166,7 +181,19 @@ final class Commands {
     private boolean title(int index) {
         String title = VAXOAPI.get_title(index);
         io.println("get_title " + index + ": " + (title != null ? title : "none"));
+        if (title != null) {
+            noteFilledBuffer("get_title", title);
+        }
         return true;
+    }
+
+    /** Says when a result is as long as the result buffer holds, in the local code page the client wrote it in. */
+    private void noteFilledBuffer(String nativeName, String result) {
+        int bytes = result.getBytes(InputText.scriptFiles()).length;
+        if (bytes >= RESULT_BUFFER_BYTES - 1) {
+            io.println("(" + nativeName + ": the result filled the " + (RESULT_BUFFER_BYTES - 1)
+                    + " bytes the result buffer holds, so the client may have cut it short)");
+        }
     }
 
     private boolean destination(String host, int port) {
@@ -197,9 +224,7 @@ final class Commands {
     }
 
     private boolean status() {
-        String bridge = System.mapLibraryName(VAXOAPI.bridgeLibraryName());
-        String client = System.mapLibraryName(VAXOAPI.clientLibraryName());
-        io.println("console " + VxConsole.version() + ", Java " + System.getProperty("java.version")
+        io.println("console " + version + ", Java " + System.getProperty("java.version")
                 + " (" + System.getProperty("sun.arch.data.model", "?") + "-bit)");
         io.println("client library " + VAXOAPI.vx_version_major() + "." + VAXOAPI.vx_version_minor());
         io.println("client initialised: " + yesNo(VAXOAPI.vx_is_client_initialized()));
@@ -207,10 +232,13 @@ final class Commands {
         io.println("get_pl " + VAXOAPI.get_pl() + ", get_plsize " + VAXOAPI.get_plsize());
         io.println("last error: " + VAXOAPI.get_last_error());
         io.println("class: " + jarOf(VAXOAPI.class));
-        io.println("bridge: " + located(bridge));
-        String clientPath = LoadedLibraries.clientPath();
-        io.println("client: " + (clientPath != null ? clientPath : located(client))
-                + (LoadedLibraries.isStandIn(clientPath) ? " (the stand-in, not a real client)" : ""));
+        for (LoadedLibrary bridge : LoadedLibraries.of(LoadedLibrary.Role.BRIDGE)) {
+            io.println("bridge: " + LoadedLibraries.where(bridge));
+        }
+        for (LoadedLibrary client : LoadedLibraries.of(LoadedLibrary.Role.CLIENT)) {
+            io.println("client: " + LoadedLibraries.where(client)
+                    + (LoadedLibraries.isStandIn(client) ? " (the stand-in, not a real client)" : ""));
+        }
         io.println("deliveries since the previous :wait: " + deliveries.sinceLastWait());
         return true;
     }
@@ -227,14 +255,14 @@ final class Commands {
         try {
             arrived = deliveries.await(count, millis);
         } catch (InterruptedException e) {
-            io.println("error: " + name + " interrupted");
+            io.reportError("error: " + name + " interrupted");
             return false;
         }
         if (arrived >= count) {
             io.println("waited for " + deliveries(count));
             return true;
         }
-        io.println("error: " + deliveries(count) + " did not arrive within " + millis + " ms (" + arrived + " did)");
+        io.reportError("error: " + deliveries(count) + " did not arrive within " + millis + " ms (" + arrived + " did)");
         return false;
     }
 
@@ -267,18 +295,13 @@ final class Commands {
         int lastError = VAXOAPI.get_last_error();
         String why = lastError == VAXOAPI.CONVERSION_FAILED
                 ? " (the text has characters the local code page lacks)" : "";
-        io.println("error: " + what + "; last error " + lastError + why);
+        io.reportError("error: " + what + "; last error " + lastError + why);
         return false;
     }
 
     private boolean usage(Command command) {
-        io.println("error: usage: " + command.synopsis());
+        io.reportError("error: usage: " + command.synopsis());
         return false;
-    }
-
-    private static String located(String fileName) {
-        String path = LoadedLibraries.pathOf(fileName);
-        return path != null ? path : fileName + " (location unknown)";
     }
 
     private static String jarOf(Class<?> type) {

@@ -1,95 +1,94 @@
 package vaxo.console;
 
 import java.io.IOException;
-import java.lang.reflect.InvocationTargetException;
-import java.lang.reflect.Proxy;
 import java.nio.charset.Charset;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
-import java.nio.file.attribute.PosixFilePermissions;
-import java.time.Instant;
-import java.util.ArrayList;
 import java.util.List;
 
+import org.jline.reader.Buffer;
 import org.jline.reader.EndOfFileException;
 import org.jline.reader.History;
 import org.jline.reader.LineReader;
+import org.jline.reader.LineReaderBuilder;
+import org.jline.reader.Reference;
 import org.jline.reader.UserInterruptException;
 import org.jline.reader.impl.DefaultParser;
 import org.jline.reader.impl.LineReaderImpl;
 import org.jline.reader.impl.completer.ArgumentCompleter;
 import org.jline.reader.impl.completer.NullCompleter;
 import org.jline.reader.impl.completer.StringsCompleter;
+import org.jline.terminal.Attributes;
 import org.jline.terminal.Size;
 import org.jline.terminal.Terminal;
 import org.jline.terminal.TerminalBuilder;
+import org.jline.utils.InfoCmp.Capability;
 
 /**
  * Line editing, completion of the command names and history through the
  * line editor (the only class that names its types; without its jars the
  * console reads plain lines). A line printed while another is being typed
  * goes above it, drawn by the editor under its own lock. Ctrl-C leaves the
- * typed line on screen marked ^C, as shells do, and prompts afresh; the
- * editor restores the terminal after Ctrl-Z and fg and redraws on resize.
- * The history file is the user's own (0600), one line a command, and a line
- * typed with a leading space stays out of it.
+ * typed line on screen marked ^C, as shells do, and prompts afresh. Ctrl-Z
+ * gives the terminal back as the shell left it and stops the console; fg
+ * takes the terminal again and draws the line anew, as after a resize. Each
+ * accepted line goes into the history file as it is accepted (HistoryFile).
  */
 final class LineEditorIO implements LineIO {
-    /** As many lines as shells keep by default; older ones are dropped when the file is written. */
-    static final int HISTORY_LINES = 500;
     private static final String INTERRUPT_MARK = "^C";
+    private static final String MARK_INTERRUPTED = "vxconsole-mark-interrupted";
+    private static final String SUSPEND = "vxconsole-suspend";
     private static final int DEFAULT_COLUMNS = 80;
     private static final int DEFAULT_ROWS = 24;
-
-    /** The reader, with what marking ^C needs of its state. */
-    private static final class Reader extends LineReaderImpl {
-        Reader(Terminal terminal) throws IOException {
-            super(terminal, "vxconsole");
-        }
-
-        /** Shows ^C after the typed line, which the editor then leaves on screen. */
-        void markInterrupted() {
-            lock.lock();
-            try {
-                if (reading) {
-                    buf.cursor(buf.length());
-                    buf.write(INTERRUPT_MARK);
-                }
-            } finally {
-                lock.unlock();
-            }
-        }
-    }
+    /** What termios holds for a control character that is turned off (_POSIX_VDISABLE). */
+    private static final int DISABLED_CONTROL_CHARACTER = 0;
 
     private final Terminal terminal;
-    private final Reader reader;
-    private final Path historyFile;
+    private final LineReader reader;
+    private final HistoryFile historyFile;
+    /** The terminal as the shell left it, taken before each line the editor reads. */
+    private volatile Attributes shellAttributes;
+    private int lastSaved;
 
-    private LineEditorIO(Terminal terminal, Path historyFile, List<String> commandNames) throws IOException {
+    private LineEditorIO(Terminal terminal, Path historyPath, List<String> commandNames) {
         this.terminal = terminal;
-        this.historyFile = historyFile;
-        reader = new Reader(markingInterrupts(terminal));
+        this.historyFile = new HistoryFile(historyPath);
         // Quotes, backslashes and "!" are text for the client.
         DefaultParser parser = new DefaultParser();
         parser.setQuoteChars(new char[0]);
         parser.setEscapeChars(new char[0]);
         parser.setEofOnUnclosedQuote(false);
         parser.setEofOnEscapedNewLine(false);
-        reader.setParser(parser);
-        reader.setOpt(LineReader.Option.DISABLE_EVENT_EXPANSION);
-        reader.setOpt(LineReader.Option.HISTORY_IGNORE_SPACE);
-        reader.setVariable(LineReader.HISTORY_SIZE, HISTORY_LINES);
-        reader.setCompleter(new ArgumentCompleter(new StringsCompleter(commandNames), NullCompleter.INSTANCE));
-        readHistory();
+        reader = LineReaderBuilder.builder().terminal(terminal).appName("vxconsole").parser(parser)
+                .completer(new ArgumentCompleter(new StringsCompleter(commandNames), NullCompleter.INSTANCE))
+                .option(LineReader.Option.DISABLE_EVENT_EXPANSION, true)
+                .option(LineReader.Option.HISTORY_IGNORE_SPACE, true)
+                .variable(LineReader.HISTORY_SIZE, HistoryFile.LINES)
+                .build();
+        shellAttributes = terminal.getAttributes();
+        reader.getWidgets().put(MARK_INTERRUPTED, this::markInterrupted);
+        // While it reads, the editor takes SIGINT (which the Ctrl-C it reads
+        // raises) for itself, from before this hook until the line ends.
+        reader.getWidgets().put(LineReader.CALLBACK_INIT, () -> {
+            MarkingInterrupts marking = new MarkingInterrupts();
+            marking.reading = terminal.handle(Terminal.Signal.INT, marking);
+            return true;
+        });
+        int suspendKey = shellAttributes.getControlChar(Attributes.ControlChar.VSUSP);
+        if (!onWindows() && suspendKey != DISABLED_CONTROL_CHARACTER && Character.isISOControl(suspendKey)) {
+            reader.getWidgets().put(SUSPEND, this::suspend);
+            reader.getKeyMaps().get(LineReader.MAIN).bind(new Reference(SUSPEND), String.valueOf((char) suspendKey));
+        }
+        History history = reader.getHistory();
+        for (String line : historyFile.read(System.err)) {
+            history.add(line);
+        }
+        lastSaved = history.last();
     }
 
     /**
      * Takes the terminal; throws when standard input is no terminal the
-     * editor can drive. The history is read from historyFile and written back
-     * on close.
+     * editor can drive. The history is read from historyFile, each accepted
+     * line appended to it, and the file cut to its last lines on close.
      */
     static LineEditorIO open(Path historyFile, Charset encoding, List<String> commandNames) throws IOException {
         Terminal terminal = TerminalBuilder.builder().system(true).dumb(false)
@@ -102,44 +101,53 @@ final class LineEditorIO implements LineIO {
                 terminal.setSize(Size.of(DEFAULT_COLUMNS, Math.max(size.getRows(), DEFAULT_ROWS)));
             }
             return new LineEditorIO(terminal, historyFile, commandNames);
-        } catch (IOException | RuntimeException e) {
+        } catch (RuntimeException e) {
             terminal.close();
             throw e;
         }
     }
 
-    /**
-     * The terminal as the reader sees it: the handler the reader sets for
-     * Ctrl-C while it reads first marks the typed line.
-     */
-    private Terminal markingInterrupts(Terminal real) {
-        return (Terminal) Proxy.newProxyInstance(Terminal.class.getClassLoader(), new Class<?>[] {Terminal.class},
-                (self, method, args) -> {
-                    if (method.getName().equals("handle") && args[0] == Terminal.Signal.INT
-                            && args[1] != Terminal.SignalHandler.SIG_DFL && args[1] != Terminal.SignalHandler.SIG_IGN
-                            && !(args[1] instanceof MarkingHandler)) {
-                        args[1] = new MarkingHandler((Terminal.SignalHandler) args[1]);
-                    }
-                    try {
-                        return method.invoke(real, args);
-                    } catch (InvocationTargetException e) {
-                        throw e.getCause();
-                    }
-                });
+    private static boolean onWindows() {
+        return System.getProperty("os.name", "").startsWith("Windows");
     }
 
-    private final class MarkingHandler implements Terminal.SignalHandler {
-        private final Terminal.SignalHandler reading;
+    /** Shows ^C after the typed line, which the editor then leaves on screen. */
+    private boolean markInterrupted() {
+        Buffer buffer = reader.getBuffer();
+        buffer.cursor(buffer.length());
+        buffer.write(INTERRUPT_MARK);
+        return true;
+    }
 
-        MarkingHandler(Terminal.SignalHandler reading) {
-            this.reading = reading;
+    /**
+     * Ctrl-Z, read as a key while the editor has the terminal: the cursor goes
+     * after the typed line for the shell's report, the terminal back to the
+     * shell's modes, and the console stops as the terminal would have stopped
+     * it. Once continued (or at once, where no shell can continue it) the
+     * editor takes the terminal again and draws the line, the cursor where it was.
+     */
+    private boolean suspend() {
+        Buffer buffer = reader.getBuffer();
+        int cursor = buffer.cursor();
+        buffer.cursor(buffer.length());
+        reader.callWidget(LineReader.REDISPLAY);
+        boolean bracketedPaste = reader.isSet(LineReader.Option.BRACKETED_PASTE);
+        terminal.puts(Capability.keypad_local);
+        if (bracketedPaste) {
+            terminal.writer().write(LineReaderImpl.BRACKETED_PASTE_OFF);
         }
-
-        @Override
-        public void handle(Terminal.Signal signal) {
-            reader.markInterrupted();
-            reading.handle(signal);
+        terminal.flush();
+        terminal.setAttributes(shellAttributes);
+        boolean stopped = Signals.stopAsByTerminal();
+        terminal.enterRawMode();
+        terminal.puts(Capability.keypad_xmit);
+        if (bracketedPaste) {
+            terminal.writer().write(LineReaderImpl.BRACKETED_PASTE_ON);
         }
+        buffer.cursor(cursor);
+        reader.callWidget(LineReader.REDRAW_LINE);
+        reader.callWidget(LineReader.REDISPLAY);
+        return stopped;
     }
 
     @Override
@@ -150,8 +158,11 @@ final class LineEditorIO implements LineIO {
     @Override
     public String readLine(String prompt) throws IOException {
         while (true) {
+            shellAttributes = terminal.getAttributes();
             try {
-                return reader.readLine(prompt);
+                String line = reader.readLine(prompt);
+                saveAccepted();
+                return line;
             } catch (UserInterruptException e) {
                 // Ctrl-C: the editor has left the line marked and moved to a new one.
             } catch (EndOfFileException e) {
@@ -160,9 +171,23 @@ final class LineEditorIO implements LineIO {
         }
     }
 
+    /** Appends what the editor took into its history since the last line, so that a closed window keeps it. */
+    private void saveAccepted() {
+        History history = reader.getHistory();
+        for (int index = Math.max(lastSaved + 1, history.first()); index <= history.last(); ++index) {
+            historyFile.append(history.get(index), System.err);
+        }
+        lastSaved = history.last();
+    }
+
     @Override
     public void println(String text) {
-        reader.printAbove(text);
+        reader.printAbove(VisibleText.of(text));
+    }
+
+    @Override
+    public void reportError(String message) {
+        println(message);
     }
 
     @Override
@@ -172,7 +197,7 @@ final class LineEditorIO implements LineIO {
 
     @Override
     public void close() {
-        writeHistory();
+        historyFile.trim(System.err);
         try {
             terminal.close();
         } catch (IOException e) {
@@ -180,49 +205,20 @@ final class LineEditorIO implements LineIO {
         }
     }
 
-    private void readHistory() {
-        List<String> lines;
-        try {
-            lines = Files.readAllLines(historyFile, StandardCharsets.UTF_8);
-        } catch (NoSuchFileException e) {
-            return;
-        } catch (IOException e) {
-            System.err.println("vxconsole: history not read from " + historyFile + ": " + e);
-            return;
-        }
-        History history = reader.getHistory();
-        for (String line : lines.subList(Math.max(0, lines.size() - HISTORY_LINES), lines.size())) {
-            history.add(Instant.now(), line);
-        }
-    }
+    /** SIGINT while the editor reads: marks the line, then lets the editor's own handler drop it. */
+    private final class MarkingInterrupts implements Terminal.SignalHandler {
+        private volatile Terminal.SignalHandler reading = Terminal.SignalHandler.SIG_IGN;
 
-    /** The last lines of the history, through a file only the user can read that then replaces the old one. */
-    private void writeHistory() {
-        List<String> lines = new ArrayList<>();
-        for (History.Entry entry : reader.getHistory()) {
-            lines.add(entry.line());
-        }
-        lines = lines.subList(Math.max(0, lines.size() - HISTORY_LINES), lines.size());
-        Path parent = historyFile.toAbsolutePath().getParent();
-        Path scratch = null;
-        try {
+        @Override
+        public void handle(Terminal.Signal signal) {
             try {
-                scratch = Files.createTempFile(parent, historyFile.getFileName().toString(), ".new",
-                        PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rw-------")));
-            } catch (UnsupportedOperationException e) {
-                // No POSIX permissions (Windows): the profile folder is the user's own.
-                scratch = Files.createTempFile(parent, historyFile.getFileName().toString(), ".new");
+                reader.callWidget(MARK_INTERRUPTED);
+            } catch (IllegalStateException e) {
+                // The line was accepted meanwhile: nothing left to mark.
             }
-            Files.write(scratch, lines, StandardCharsets.UTF_8);
-            Files.move(scratch, historyFile, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
-        } catch (IOException | RuntimeException e) {
-            System.err.println("vxconsole: could not save the history in " + historyFile + ": " + e);
-            if (scratch != null) {
-                try {
-                    Files.deleteIfExists(scratch);
-                } catch (IOException ignored) {
-                    // Nothing more to do about a scratch file that will not go.
-                }
+            Terminal.SignalHandler handler = reading;
+            if (handler != Terminal.SignalHandler.SIG_IGN && handler != Terminal.SignalHandler.SIG_DFL) {
+                handler.handle(signal);
             }
         }
     }

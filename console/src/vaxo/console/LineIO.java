@@ -7,8 +7,14 @@ interface LineIO {
     /** The next line without its line end, or null at the end of input. */
     String readLine(String prompt) throws IOException;
 
-    /** Prints one whole line; safe from any thread, and never tears a line being typed. */
+    /** Prints one whole line, controls shown visibly; safe from any thread, and never tears a line being typed. */
     void println(String text);
+
+    /**
+     * Prints what made the line read last fail: where a person types, as
+     * println does; for a script, on standard error as FILE:LINE: message.
+     */
+    void reportError(String message);
 
     /** True when a person types the commands. */
     boolean interactive();

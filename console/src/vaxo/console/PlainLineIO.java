@@ -1,6 +1,5 @@
 package vaxo.console;
 
-import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.PrintStream;
 
@@ -8,21 +7,24 @@ import java.io.PrintStream;
  * Reads lines as they come. On a terminal without a line editor the terminal
  * echoes what is typed, so a line printed meanwhile starts at column 0 and the
  * prompt is drawn again below it; the typed text stays in the terminal's line
- * buffer.
+ * buffer. There a line the encoding cannot read is refused and the next one
+ * read; in a script it ends the input with an error.
  */
 final class PlainLineIO implements LineIO {
     private static final String CLEAR_TO_END_OF_LINE = "\u001b[K";
 
-    private final BufferedReader in;
+    private final ScriptLines in;
     private final PrintStream out;
+    private final PrintStream errors;
     private final boolean terminal;
     private final boolean ansi;
     private String prompt;
     private boolean reading;
 
-    PlainLineIO(BufferedReader in, PrintStream out, boolean terminal) {
+    PlainLineIO(ScriptLines in, PrintStream out, PrintStream errors, boolean terminal) {
         this.in = in;
         this.out = out;
+        this.errors = errors;
         this.terminal = terminal;
         this.ansi = !System.getProperty("os.name", "").startsWith("Windows");
     }
@@ -38,7 +40,18 @@ final class PlainLineIO implements LineIO {
             reading = true;
         }
         try {
-            return in.readLine();
+            while (true) {
+                try {
+                    return in.next();
+                } catch (ScriptLines.UnreadableLineException e) {
+                    if (!terminal) {
+                        throw e;
+                    }
+                    // Drawn above a fresh prompt, as lines printed while one is typed are.
+                    println("error: the line holds bytes that " + e.encoding().name() + " (the locale's encoding)"
+                            + " cannot read and was not run; set LC_ALL to the terminal's encoding");
+                }
+            }
         } finally {
             synchronized (this) {
                 reading = false;
@@ -48,6 +61,7 @@ final class PlainLineIO implements LineIO {
 
     @Override
     public synchronized void println(String text) {
+        text = VisibleText.of(text);
         if (terminal && reading) {
             if (ansi) {
                 out.print("\r" + CLEAR_TO_END_OF_LINE + text + "\n" + prompt);
@@ -58,6 +72,18 @@ final class PlainLineIO implements LineIO {
         } else {
             out.println(text);
         }
+    }
+
+    @Override
+    public void reportError(String message) {
+        if (terminal) {
+            println(message);
+            return;
+        }
+        out.flush();
+        int line = in.number();
+        errors.println(in.name() + (line > 0 ? ":" + line : "") + ": " + VisibleText.of(message));
+        errors.flush();
     }
 
     @Override
@@ -88,5 +114,6 @@ final class PlainLineIO implements LineIO {
     @Override
     public void close() {
         out.flush();
+        errors.flush();
     }
 }

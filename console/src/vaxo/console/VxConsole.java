@@ -1,16 +1,15 @@
 package vaxo.console;
 
-import java.io.BufferedReader;
 import java.io.Console;
 import java.io.FileInputStream;
 import java.io.IOException;
-import java.io.InputStreamReader;
 import java.lang.reflect.InvocationTargetException;
 import java.nio.charset.Charset;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.List;
 
+import vaxo.api.wrapper.LoadedLibrary;
 import vaxo.api.wrapper.VAXOAPI;
 
 /**
@@ -27,6 +26,11 @@ public final class VxConsole {
     private static final int EXIT_SUCCEEDED = 0;
     private static final int EXIT_COMMAND_FAILED = 1;
     private static final int EXIT_CANNOT_START = 2;
+    private static final String STANDARD_INPUT_NAME = "<stdin>";
+    /** What a console user does where the class's cause says to set a system property. */
+    private static final String LOAD_OPTIONS = "vxconsole: the console takes such Java options from"
+            + " VXCONSOLE_JAVA_OPTS, as in VXCONSOLE_JAVA_OPTS=-Dvaxo.client.path=/opt/vx/lib for a client library"
+            + " elsewhere; VXCONSOLE_STANDIN=1 tries the console with the stand-in client library instead";
     private static final String USAGE = "usage: vxconsole [SCRIPT | -]\n"
             + "Runs the commands of SCRIPT, of standard input (-, or when it is not a terminal),\n"
             + "or typed at the terminal; :help lists them.";
@@ -38,7 +42,7 @@ public final class VxConsole {
         System.exit(run(args));
     }
 
-    static String version() {
+    private static String version() {
         String version = VxConsole.class.getPackage().getImplementationVersion();
         return version != null ? version : "(unknown version)";
     }
@@ -63,6 +67,10 @@ public final class VxConsole {
         }
         try {
             return session(io, noEditing.toString());
+        } catch (UnsatisfiedLinkError e) {
+            System.err.println("vxconsole: " + e);
+            System.err.println(LOAD_OPTIONS);
+            return EXIT_CANNOT_START;
         } catch (LinkageError e) {
             System.err.println("vxconsole: " + e);
             return EXIT_CANNOT_START;
@@ -73,13 +81,13 @@ public final class VxConsole {
 
     private static LineIO open(String script, StringBuilder noEditing) throws IOException {
         if (!script.equals("-")) {
-            return new PlainLineIO(new BufferedReader(new InputStreamReader(new FileInputStream(script),
-                    InputText.scriptFiles())), System.out, false);
+            return new PlainLineIO(new ScriptLines(new FileInputStream(script), InputText.scriptFiles(), script),
+                    System.out, System.err, false);
         }
         Charset encoding = InputText.standardInput();
-        BufferedReader stdin = new BufferedReader(new InputStreamReader(System.in, encoding));
+        ScriptLines stdin = new ScriptLines(System.in, encoding, STANDARD_INPUT_NAME);
         if (!onTerminal()) {
-            return new PlainLineIO(stdin, System.out, false);
+            return new PlainLineIO(stdin, System.out, System.err, false);
         }
         try {
             // Named here only, so that the console runs without the line editor's jars.
@@ -93,7 +101,7 @@ public final class VxConsole {
         } catch (ReflectiveOperationException | RuntimeException | LinkageError e) {
             noEditing.append("the line editor could not start: ").append(e);
         }
-        return new PlainLineIO(stdin, System.out, true);
+        return new PlainLineIO(stdin, System.out, System.err, true);
     }
 
     /** Whether standard input and output are a terminal, as the JDK sees it (isTerminal() from JDK 22). */
@@ -139,18 +147,19 @@ public final class VxConsole {
                 io.println("(no line editing: " + noEditing + ")");
             }
         }
-        String client = LoadedLibraries.clientPath();
-        if (LoadedLibraries.isStandIn(client)) {
-            io.println("driving the stand-in client library " + client + ", not a real client");
+        for (LoadedLibrary client : LoadedLibraries.of(LoadedLibrary.Role.CLIENT)) {
+            if (LoadedLibraries.isStandIn(client)) {
+                io.println("driving the stand-in client library " + LoadedLibraries.where(client) + ", not a real client");
+            }
         }
         boolean succeeded = register(io);
-        Commands commands = new Commands(io, deliveries);
+        Commands commands = new Commands(io, deliveries, version());
         while (!commands.quitRequested()) {
             String line;
             try {
                 line = io.readLine(PROMPT);
             } catch (IOException e) {
-                io.println("error: cannot read: " + e.getMessage());
+                io.reportError("error: " + e.getMessage());
                 return EXIT_COMMAND_FAILED;
             }
             if (line == null) {
@@ -175,7 +184,7 @@ public final class VxConsole {
         int message = VAXOAPI.register_msg_callback();
         int event = VAXOAPI.register_evt_callback();
         if (message != 0 || event != 0) {
-            io.println("error: registering the callbacks: register_msg_callback " + message
+            io.reportError("error: registering the callbacks: register_msg_callback " + message
                     + ", register_evt_callback " + event + "; last error " + VAXOAPI.get_last_error());
             return false;
         }

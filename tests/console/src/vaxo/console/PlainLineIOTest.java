@@ -2,9 +2,7 @@ package vaxo.console;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
-import java.io.BufferedReader;
 import java.io.ByteArrayOutputStream;
-import java.io.InputStreamReader;
 import java.io.PipedInputStream;
 import java.io.PipedOutputStream;
 import java.io.PrintStream;
@@ -21,9 +19,9 @@ class PlainLineIOTest {
     private final PipedOutputStream keyboard = new PipedOutputStream();
 
     private PlainLineIO open(boolean terminal) throws Exception {
-        BufferedReader in = new BufferedReader(new InputStreamReader(
-                new PipedInputStream(keyboard), StandardCharsets.UTF_8));
-        return new PlainLineIO(in, new PrintStream(screen, true, "UTF-8"), terminal);
+        ScriptLines in = new ScriptLines(new PipedInputStream(keyboard), StandardCharsets.UTF_8, "<stdin>");
+        PrintStream out = new PrintStream(screen, true, "UTF-8");
+        return new PlainLineIO(in, out, out, terminal);
     }
 
     private String shown() throws Exception {

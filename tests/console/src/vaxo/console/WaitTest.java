@@ -2,10 +2,10 @@ package vaxo.console;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
-import java.io.BufferedReader;
+import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.PrintStream;
-import java.io.StringReader;
+import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
 
@@ -21,14 +21,21 @@ class WaitTest {
         {"each wait counts from the previous one", "+", ":wait 1 0 ok", "+", "+", ":wait 2 0 ok", ":wait 1 50 fails"},
     };
 
+    /** A script's console with no lines to read, printing its output and its errors to screen. */
+    private static LineIO printingTo(ByteArrayOutputStream screen) {
+        PrintStream out = new PrintStream(screen, true);
+        return new PlainLineIO(new ScriptLines(new ByteArrayInputStream(new byte[0]), StandardCharsets.UTF_8, "<stdin>"),
+                out, out, false);
+    }
+
     @Test
     void countsSinceThePreviousWait() {
         List<String> wrong = new ArrayList<>();
         for (String[] steps : CASES) {
             ByteArrayOutputStream screen = new ByteArrayOutputStream();
-            LineIO io = new PlainLineIO(new BufferedReader(new StringReader("")), new PrintStream(screen, true), false);
+            LineIO io = printingTo(screen);
             Deliveries deliveries = new Deliveries(io, Thread.currentThread());
-            Commands commands = new Commands(io, deliveries);
+            Commands commands = new Commands(io, deliveries, "test");
             for (int i = 1; i < steps.length; ++i) {
                 if (steps[i].equals("+")) {
                     deliveries.onMessage("m");
@@ -48,7 +55,7 @@ class WaitTest {
     @Test
     void aDeliveryFromAnotherThreadEndsTheWait() throws Exception {
         ByteArrayOutputStream screen = new ByteArrayOutputStream();
-        LineIO io = new PlainLineIO(new BufferedReader(new StringReader("")), new PrintStream(screen, true), false);
+        LineIO io = printingTo(screen);
         Deliveries deliveries = new Deliveries(io, Thread.currentThread());
         Thread client = new Thread(() -> {
             try {
@@ -59,7 +66,7 @@ class WaitTest {
             deliveries.onEvent(7);
         });
         client.start();
-        assertEquals(true, new Commands(io, deliveries).run(":wait 1 60000"), screen.toString());
+        assertEquals(true, new Commands(io, deliveries, "test").run(":wait 1 60000"), screen.toString());
         client.join();
     }
 }
