@@ -8,9 +8,13 @@
 #include <stdint.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "utf16_unit.h"
 
-// For the one loop that reads whole aligned words, which may extend past a
+// For the loops that read whole aligned words, which may extend past a
 // terminator inside the same word but never onto another page: the address
 // and thread sanitizers would see the bytes past the end of the heap block,
 // which the loop never uses, as a read out of bounds, of freed memory or
@@ -147,12 +151,66 @@ struct measured_text {
   bool ascii;
 };
 
-// A string of bytes: the C library's strlen, tuned for the CPU, then the
-// ASCII test, which stops at the first other byte.
+// A string of bytes, in two versions, as the SSE2 kernels come (see
+// plain_bmp_utf8.h): the reference is the C library's strlen, tuned for the
+// CPU, then the ASCII test, which stops at the first other byte.
+namespace reference {
 inline measured_text measure(const unsigned char* text) {
   const size_t length = strlen(reinterpret_cast<const char*>(text));
   return {length, is_ascii(text, length)};
 }
+}  // namespace reference
+
+#if defined(__SSE2__)
+namespace sse2 {
+constexpr size_t block_size = sizeof(__m128i);
+
+// Past this many bytes the reference's strlen outruns a loop of blocks.
+constexpr size_t measured_by_blocks = 64;
+
+// Aligned blocks of sixteen bytes, the first shifted past the bytes before
+// the text, each read only when the ones before held no terminator, so no
+// read leaves the terminator's block: most calls' text in a few steps. Text
+// longer than measured_by_blocks is measured past it by the reference.
+VX_READS_ALIGNED_BLOCKS inline measured_text measure(const unsigned char* text) {
+  const __m128i zero = _mm_setzero_si128();
+  const size_t skipped = reinterpret_cast<uintptr_t>(text) % block_size;
+  const unsigned char* block = text - skipped;
+  __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) >> skipped;
+  unsigned non_ascii = static_cast<unsigned>(_mm_movemask_epi8(v)) >> skipped;
+  size_t length = 0;
+  unsigned earlier_non_ascii = 0;  // of the whole blocks before the terminator's
+  if (zeros == 0) {
+    length = block_size - skipped;
+    earlier_non_ascii = non_ascii;
+    for (;;) {
+      block += block_size;
+      if (length >= measured_by_blocks) {
+        const measured_text rest = reference::measure(block);
+        return {length + rest.length, earlier_non_ascii == 0 && rest.ascii};
+      }
+      v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+      zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+      non_ascii = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if (zeros != 0) break;
+      earlier_non_ascii |= non_ascii;
+      length += block_size;
+    }
+  }
+  const unsigned before_terminator = static_cast<unsigned>(__builtin_ctz(zeros));
+  const unsigned leading = (1u << before_terminator) - 1;
+  return {length + before_terminator, (earlier_non_ascii | (non_ascii & leading)) == 0};
+}
+}  // namespace sse2
+#endif
+
+// The choice, made here: SSE2 where the target has it (x86-64 always).
+#if defined(__SSE2__)
+inline measured_text measure(const unsigned char* text) { return sse2::measure(text); }
+#else
+inline measured_text measure(const unsigned char* text) { return reference::measure(text); }
+#endif
 
 // A string of UTF-16 units, in one pass of aligned 64-bit words, each tested
 // for a zero unit before it is taken in, so a word is only read once the

@@ -24,8 +24,17 @@ std::atomic<const code_set*> known_code_sets{nullptr};
 std::atomic<const code_set*> latest_code_set{nullptr};
 // UTF-8 needs neither iconv nor tables, nor an allocation to be known.
 // Constant-initialised, so nothing runs at load.
-code_set utf8_code_set = {nullptr,   "UTF-8",   code_set_kind::utf8, true,     nullptr, nullptr,
-                          {nullptr}, {nullptr}, {nullptr},           {nullptr}};
+code_set utf8_code_set = {nullptr,
+                          "UTF-8",
+                          code_set_kind::utf8,
+                          true,
+                          nullptr,
+                          nullptr,
+                          {true, true, nullptr, nullptr, 0, &utf8_code_set, utf8_code_set.name},
+                          {nullptr},
+                          {nullptr},
+                          {nullptr},
+                          {nullptr}};
 
 // UTF-8 under any of its spellings ("UTF-8", "utf8").
 bool is_utf8_name(const char* name) {
@@ -57,7 +66,10 @@ bool describe_code_set(code_set& entry) {
   entry.cache = nullptr;
   const iconv_session to_utf16(iconv_utf16_name, entry.name);
   const iconv_session from_utf16(entry.name, iconv_utf16_name);
-  if (!to_utf16.is_open() || !from_utf16.is_open()) return true;
+  if (!to_utf16.is_open() || !from_utf16.is_open()) {
+    entry.shortcuts = shortcuts_of(entry);
+    return true;
+  }
 
   single_byte_table* table = static_cast<single_byte_table*>(malloc(sizeof(single_byte_table)));
   if (table == nullptr) return false;
@@ -72,6 +84,7 @@ bool describe_code_set(code_set& entry) {
     // Without it, every conversion takes the general path.
     entry.cache = new_iconv_cache();
   }
+  entry.shortcuts = shortcuts_of(entry);
   return true;
 }
 

@@ -198,6 +198,9 @@ struct code_set {
   bool ascii_compatible;           // whole-ASCII text converts byte for unit both ways
   const single_byte_table* table;  // for single_byte only
   iconv_cache* cache;              // for multi_byte, unless out of memory
+  // What a conversion in this code set may do by itself, found once when
+  // the code set is described, so that a look-up only copies it.
+  local_code_page_shortcuts shortcuts;
   // Where nl_langinfo last gave this name: glibc never unloads the global
   // locale's data, so the same pointer is the same name.
   mutable std::atomic<const char*> seen_at;
@@ -206,6 +209,9 @@ struct code_set {
   mutable spare_descriptor spare_encoder;
   mutable spare_descriptor spare_probe;
 };
+
+// local_code_page_posix.cpp: the shortcuts of a described code set.
+local_code_page_shortcuts shortcuts_of(const code_set& entry);
 
 // code_set_registry.cpp: the description of the code set of that name,
 // made on first use; null when it cannot be kept (out of memory, or a name
