@@ -8,6 +8,7 @@
 #include "ascii_scan.h"
 #include "modified_utf8.h"
 #include "plain_bmp_utf8.h"
+#include "single_byte_utf8.h"
 #include "utf16_unit.h"
 #include "utf8_bytes.h"
 
@@ -51,16 +52,19 @@ int utf8_by_single_byte_table(const local_code_page_shortcuts& page, const unsig
   return 0;
 }
 
-// A single-byte code page's text in UTF-16 by its table, one unit a byte as
-// the layer converts it, then in modified UTF-8.
-int local_by_single_byte_table(const utf16_unit* table, const unsigned char* bytes, size_t length,
-                               char** out) {
-  utf16_unit* const units = static_cast<utf16_unit*>(malloc((length + 1) * sizeof(utf16_unit)));
-  if (units == nullptr) return -1;
-  for (size_t i = 0; i < length; ++i) units[i] = table[bytes[i]];
-  units[length] = 0;
-  *out = utf16_to_utf8(units);
-  free(units);
+// A single-byte code page's text straight into modified UTF-8, each byte
+// as the layer converts it, to one unit by the table.
+int local_by_single_byte_table(const local_code_page_shortcuts& page, const unsigned char* bytes,
+                               size_t length, char** out) {
+  const size_t count = single_byte_utf8::encoded_length(
+      page.single_byte_to_utf16, page.single_byte_to_modified_utf8, bytes, length);
+  unsigned char* const utf8 = static_cast<unsigned char*>(malloc(count + 1));
+  // Null when out of memory, as the encoder's output would be.
+  *out = reinterpret_cast<char*>(utf8);
+  if (utf8 == nullptr) return 0;
+  single_byte_utf8::encode(page.single_byte_to_utf16, page.single_byte_to_modified_utf8, bytes,
+                           length, utf8);
+  utf8[count] = 0;
   return 0;
 }
 
@@ -102,5 +106,5 @@ int local_to_utf8_directly(const local_code_page_shortcuts& page, const measured
     return 0;
   }
   if (page.single_byte_to_utf16 == nullptr) return shortcut_not_taken;
-  return local_by_single_byte_table(page.single_byte_to_utf16, text.bytes, text.length, out);
+  return local_by_single_byte_table(page, text.bytes, text.length, out);
 }

@@ -156,11 +156,12 @@ namespace code_page {
 
 local_code_page_shortcuts shortcuts_of(const code_set& entry) {
   local_code_page_shortcuts shortcuts = {entry.ascii_compatible, entry.kind == code_set_kind::utf8,
-                                         nullptr, nullptr, 0, &entry, entry.name};
+                                         nullptr, nullptr, nullptr, 0, &entry, entry.name};
   // The terminator must stay itself for the tables to serve alone.
   if (entry.kind == code_set_kind::single_byte && entry.table->to_utf16[0] == 0 &&
       entry.table->from_utf16[0] == 0) {
     shortcuts.single_byte_to_utf16 = entry.table->to_utf16;
+    shortcuts.single_byte_to_modified_utf8 = entry.table->to_modified_utf8;
     shortcuts.single_byte_from_utf16 = entry.table->from_utf16;
     // Below the first unit that composes with the one before it, and below
     // every surrogate, each unit is converted alone.
@@ -179,7 +180,7 @@ local_code_page_shortcuts local_code_page_shortcuts_now() {
   const char* name = process_code_set_name();
   const code_set* entry = lookup_code_set(name);
   if (entry != nullptr) return entry->shortcuts;
-  return {false, false, nullptr, nullptr, 0, nullptr, name};
+  return {false, false, nullptr, nullptr, nullptr, 0, nullptr, name};
 }
 
 bool local_code_page_holds(size_t length) { return length < static_cast<size_t>(INT_MAX); }

@@ -170,6 +170,7 @@ int copy_ascii(const Unit* text, int length, Sink& sink) {
 // A single-byte code set, tabulated once with iconv and then only read.
 struct single_byte_table {
   utf16_unit to_utf16[byte_values];
+  uint32_t to_modified_utf8[byte_values];  // each unit of to_utf16 encoded (single_byte_utf8.h)
   unsigned char from_utf16[bmp_size];             // exact, best fit or the code set's '?'
   unsigned char exact[bmp_size / bits_per_byte];  // set where from_utf16 is the character itself
 };
