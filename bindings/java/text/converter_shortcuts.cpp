@@ -40,13 +40,15 @@ int utf8_by_single_byte_table(const local_code_page_shortcuts& page, const unsig
   char* const local = local_buffer(static_cast<size_t>(units) + 1, out);
   if (local == nullptr) return -1;
   unsigned char* next = reinterpret_cast<unsigned char*>(local);
+  // Held here: read through page, it would be read again after every store.
+  const unsigned char* const table = page.single_byte_from_utf16;
   for (size_t i = 0; i < length;) {
     unsigned unit = bytes[i++];
     if (unit >= ascii_limit) {
       unit = ((unit & two_byte_lead_payload) << continuation_shift) |
              (bytes[i++] & continuation_payload);
     }
-    *next++ = page.single_byte_from_utf16[unit];
+    *next++ = table[unit];
   }
   *next = 0;
   return 0;
