@@ -32,6 +32,9 @@ run_once() {
     cat "$out/valgrind.txt" >&2
     fail "$driver failed under callgrind"
   fi
+  if ! compgen -G "$out/dump.*" >/dev/null; then
+    fail "$driver counted nothing: no case dumped its counts"
+  fi
   awk -F'\t' '
     FNR == 1 && FILENAME ~ /driver\.txt$/ { driver = 1 }
     FNR == 1 && FILENAME !~ /driver\.txt$/ { driver = 0; name = "" }

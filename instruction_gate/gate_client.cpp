@@ -4,7 +4,7 @@
 
 namespace {
 
-char result_text[vx_result_buffer_size];
+alignas(64) char result_text[vx_result_buffer_size];
 std::size_t result_length = 0;
 bool keep_commands = false;
 char last_command[8192];

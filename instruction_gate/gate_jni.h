@@ -17,7 +17,9 @@ struct gate_string {
 // What the natives and the trampoline did, read after the measured calls.
 struct gate_jni_record {
   static constexpr std::size_t max_text = 4096;
-  char made[max_text];      // the latest NewStringUTF text
+  // Aligned, so that what memcpy costs does not move with the layout of
+  // the gate's own data.
+  alignas(64) char made[max_text];  // the latest NewStringUTF text
   long strings_made;
   long borrowed;            // GetStringUTFChars minus ReleaseStringUTFChars
   long deliveries;          // CallStaticVoidMethod calls
