@@ -1,4 +1,4 @@
-package vaxo.bench;
+package vaxo.bench.report;
 
 /**
  * The bound of each ratio, looked up by the ratio's name and the fields of
