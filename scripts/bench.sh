@@ -74,5 +74,5 @@ echo "bench: native: $native_bench" >&2
 "$native_bench" --benchmark_repetitions="$native_repetitions" --benchmark_enable_random_interleaving=true \
   --benchmark_min_time="$native_min_seconds" --benchmark_out="$out/native.tsv" >&2
 
-LC_ALL=C.UTF-8 "$java64" -cp "$classpath" vaxo.bench.Report "$out" "${raw_files[@]}" "$out/native.tsv"
+LC_ALL=C.UTF-8 "$java64" -cp "$classpath" vaxo.bench.report.Report "$out" "${raw_files[@]}" "$out/native.tsv"
 echo "Raw records: $out/raw.tsv; table: $out/results.md"

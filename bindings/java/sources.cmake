@@ -38,3 +38,26 @@ set(VX_BRIDGE_SOURCES ${VX_JNI_SOURCES} ${VX_TEXT_CODEC_SOURCES} ${VX_CODE_PAGE_
 # Options every build of the bridge's own code takes with GNU-style
 # compilers; MSVC's counterparts are in the Windows project.
 set(VX_BRIDGE_GNU_COMPILE_OPTIONS -Wmissing-declarations -fno-exceptions -fno-rtti)
+
+# A bridge library built from these sources against the client library
+# target client: the shipped bridges and the instruction gate's copy are
+# compiled and linked the same way.
+function(vx_bridge_library target variant client)
+  add_library(${target} SHARED ${VX_BRIDGE_SOURCES})
+  vx_native_target(${target} ${variant})
+  target_include_directories(${target} PRIVATE ${VX_BRIDGE_DIR} ${VX_JNI_INCLUDE_DIRS})
+  # Prototypes generated from the Java class: a declaration that drifts from
+  # the C++ definition is a conflicting declaration and fails the build.
+  target_link_libraries(${target} PRIVATE vaxoapi-native ${client})
+  target_compile_options(${target} PRIVATE ${VX_BRIDGE_GNU_COMPILE_OPTIONS} -fvisibility=hidden)
+  # Client calls through the GOT rather than the PLT: a forwarder becomes a
+  # single indirect jump, which is the whole of its cost beyond JNI's own.
+  if(NOT WIN32)
+    target_compile_options(${target} PRIVATE -fno-plt)
+  endif()
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${VX_BRIDGE_DIR}/vx_java.map
+    -Wl,--no-undefined -Wl,-z,defs -Wl,--as-needed
+    -static-libstdc++ -static-libgcc)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VX_BRIDGE_DIR}/vx_java.map)
+endfunction()

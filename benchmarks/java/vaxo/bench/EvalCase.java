@@ -4,6 +4,7 @@ import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
+import vaxo.bench.report.CaseKey;
 
 /** One command and the result the client answers it with. */
 final class EvalCase {

@@ -4,6 +4,10 @@ import java.io.PrintWriter;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
+import vaxo.bench.report.CaseKey;
+import vaxo.bench.report.Numbers;
+import vaxo.bench.report.RawRecord;
+import vaxo.bench.report.Spread;
 
 /**
  * Measures subjects that do the same job side by side: a warm-up of its own

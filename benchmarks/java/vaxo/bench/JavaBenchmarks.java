@@ -11,6 +11,9 @@ import java.util.List;
 import java.util.concurrent.atomic.LongAdder;
 import java.util.function.IntSupplier;
 import vaxo.api.wrapper.VAXOAPI;
+import vaxo.bench.report.CaseKey;
+import vaxo.bench.report.RawFile;
+import vaxo.bench.report.RawRecord;
 
 /**
  * The bridge next to its floor and to JNA and FFM, in this one JVM: each

@@ -30,7 +30,10 @@ class OptionsTest {
         "vx.bench.groups | eval, | no group \"\"",
         "vx.bench.scale | 0 | vx.bench.scale: \"0\" is not a positive number",
         "vx.bench.scale | 0,5 | vx.bench.scale: \"0,5\" is not a positive number",
+        "vx.bench.rounds | 0 | vx.bench.rounds: \"0\" is not a positive whole number",
         "vx.bench.rounds | -3 | vx.bench.rounds: \"-3\" is not a positive whole number",
+        "vx.bench.heap.evals | 0 | vx.bench.heap.evals: \"0\" is not a positive whole number",
+        "vx.bench.process | 0 | vx.bench.process: \"0\" is not a positive whole number",
         "vx.bench.process | two | vx.bench.process: \"two\" is not a positive whole number",
     })
     void aBadSettingIsRefusedWithWhatItTakes(String name, String value, String message) {

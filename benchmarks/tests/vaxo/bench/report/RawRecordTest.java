@@ -1,4 +1,4 @@
-package vaxo.bench;
+package vaxo.bench.report;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;

@@ -1,11 +1,11 @@
-package vaxo.bench;
+package vaxo.bench.report;
 
 import java.util.Arrays;
 import java.util.function.DoubleFunction;
 import java.util.function.DoubleUnaryOperator;
 
 /** A figure as the median of several, with their min and max and what they were taken across. */
-final class Spread {
+public final class Spread {
     /** Across the JVMs of one configuration: the spread a verdict is read against. */
     static final String JVMS = "JVMs";
     static final String ROUNDS = "rounds";
@@ -40,7 +40,7 @@ final class Spread {
         return new Spread(value, value, value, 1, ROUNDS);
     }
 
-    static double median(double[] values) {
+    public static double median(double[] values) {
         double[] sorted = values.clone();
         Arrays.sort(sorted);
         int middle = sorted.length / 2;

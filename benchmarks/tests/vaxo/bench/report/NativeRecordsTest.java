@@ -1,4 +1,4 @@
-package vaxo.bench;
+package vaxo.bench.report;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -7,6 +7,7 @@ import java.io.IOException;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
 import java.util.TreeSet;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -33,14 +34,19 @@ class NativeRecordsTest {
                 CaseKey.NO_COUNT);
         CaseKey layer = new CaseKey("codecs", "utf8_to_local", "ASCII", "ISO-8859-1", 64, CaseKey.NO_COUNT,
                 CaseKey.NO_COUNT, CaseKey.NO_COUNT);
-        for (CaseKey key : new CaseKey[] {memcpy, layer}) {
+        // Its shape only: how fast the machine was belongs to the benchmark.
+        Map<CaseKey, String> subjects = Map.of(memcpy, "memcpy", layer, "ours");
+        for (Map.Entry<CaseKey, String> c : subjects.entrySet()) {
+            CaseKey key = c.getKey();
             TreeSet<Integer> rounds = new TreeSet<>();
             for (RawRecord r : records) {
                 if (r.key.equals(key)) {
                     assertEquals(Table.NATIVE_RUNTIME, r.runtime);
+                    assertEquals(1, r.process);
+                    assertEquals(c.getValue(), r.subject);
                     assertEquals("time", r.metric);
                     assertEquals("ns", r.unit);
-                    assertTrue(r.value > 0 && r.value < 1e6, r.line());
+                    assertTrue(Double.isFinite(r.value) && r.value > 0, r.line());
                     rounds.add(r.round);
                 }
             }

@@ -1,4 +1,4 @@
-package vaxo.bench;
+package vaxo.bench.report;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
@@ -45,6 +45,13 @@ class JudgeTest {
                 Arguments.of(CaseKey.eval("Latin-1", "ISO-8859-1", 254, 254), Targets.BRIDGE_FLOOR, "≤ 1.60"),
                 Arguments.of(CaseKey.eval("kanji", "EUC-JP", 255, 255), Targets.BRIDGE_FLOOR, null),
                 Arguments.of(CaseKey.eval("kanji", "EUC-JP", 255, 255), Targets.JNA_BRIDGE, "> 1.00"),
+                // Beside JNA only where a bridge can win: at 2 KiB the JNI floor alone costs more.
+                Arguments.of(SHORT_ECHO, Targets.JNA_BRIDGE, "> 1.00"),
+                Arguments.of(CaseKey.eval("ASCII", "UTF-8", 256, 256), Targets.JNA_BRIDGE, "> 1.00"),
+                Arguments.of(CaseKey.eval("ASCII", "UTF-8", 2047, 2047), Targets.JNA_BRIDGE, null),
+                Arguments.of(CaseKey.eval("ASCII", "UTF-8", 16, 2047), Targets.JNA_BRIDGE, null),
+                Arguments.of(CaseKey.eval("ASCII", "UTF-8", 2047, 16), Targets.JNA_BRIDGE, null),
+                Arguments.of(CaseKey.eval("ASCII", "UTF-8", 2047, 2047), Targets.BRIDGE_FLOOR, "≤ 1.12"),
                 Arguments.of(codec("ASCII", 1 << 20), Targets.OURS_MEMCPY, "≤ 4.00"),
                 Arguments.of(codec("ASCII", 2048), Targets.OURS_MEMCPY, null),
                 Arguments.of(codec("CJK", 1 << 20), Targets.ICONV_OURS, null),

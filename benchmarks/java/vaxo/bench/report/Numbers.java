@@ -1,4 +1,4 @@
-package vaxo.bench;
+package vaxo.bench.report;
 
 import java.util.Locale;
 
@@ -6,12 +6,12 @@ import java.util.Locale;
  * How every figure is written: the raw files and the table alike in the root
  * locale, so that a run under any locale writes what the report reads.
  */
-final class Numbers {
+public final class Numbers {
     private Numbers() {
     }
 
     /** A figure for the table: three significant digits or so, whatever its size. */
-    static String format(double value) {
+    public static String format(double value) {
         double magnitude = Math.abs(value);
         return String.format(Locale.ROOT, magnitude >= 100 ? "%.0f" : magnitude >= 10 ? "%.1f" : "%.2f", value);
     }

@@ -1,4 +1,4 @@
-package vaxo.bench;
+package vaxo.bench.report;
 
 import java.io.IOException;
 import java.io.PrintWriter;
@@ -13,18 +13,18 @@ import java.util.function.Consumer;
  * A file of raw records: a header line naming the fields, then records and
  * notes (a line the report shows as it is, for something not measured).
  */
-final class RawFile {
+public final class RawFile {
     static final String HEADER = "#fields\t" + RawRecord.FIELDS;
     private static final String NOTE = "#note\t";
 
     private RawFile() {
     }
 
-    static void writeHeader(PrintWriter out) {
+    public static void writeHeader(PrintWriter out) {
         out.println(HEADER);
     }
 
-    static void writeNote(PrintWriter out, String runtime, String text) {
+    public static void writeNote(PrintWriter out, String runtime, String text) {
         out.println(NOTE + runtime + "\t" + text);
     }
 

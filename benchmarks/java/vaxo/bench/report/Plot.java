@@ -1,4 +1,4 @@
-package vaxo.bench;
+package vaxo.bench.report;
 
 import java.io.IOException;
 import java.io.PrintStream;

@@ -1,4 +1,4 @@
-package vaxo.bench;
+package vaxo.bench.report;
 
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -12,7 +12,7 @@ import java.util.Objects;
  * threads and the number of calls. A field a case has no use for is
  * {@link #NONE} (text) or {@link #NO_COUNT} (numbers).
  */
-final class CaseKey {
+public final class CaseKey {
     static final String NONE = "-";
     static final int NO_COUNT = -1;
 
@@ -44,7 +44,7 @@ final class CaseKey {
             .thenComparingInt(k -> k.threads)
             .thenComparingInt(k -> k.calls);
 
-    final String group;
+    public final String group;
     final String operation;
     final String text;
     final String codeSet;
@@ -65,19 +65,19 @@ final class CaseKey {
         this.calls = calls;
     }
 
-    static CaseKey forwarding(String operation) {
+    public static CaseKey forwarding(String operation) {
         return new CaseKey("forwarding", operation, NONE, NONE, NO_COUNT, NO_COUNT, NO_COUNT, NO_COUNT);
     }
 
-    static CaseKey eval(String text, String codeSet, int commandBytes, int resultBytes) {
+    public static CaseKey eval(String text, String codeSet, int commandBytes, int resultBytes) {
         return new CaseKey("eval", "eval", text, codeSet, commandBytes, resultBytes, NO_COUNT, NO_COUNT);
     }
 
-    static CaseKey callbacks(String kind, int threads) {
+    public static CaseKey callbacks(String kind, int threads) {
         return new CaseKey("callbacks", kind, NONE, NONE, NO_COUNT, NO_COUNT, threads, NO_COUNT);
     }
 
-    static CaseKey heap(String codeSet, int calls) {
+    public static CaseKey heap(String codeSet, int calls) {
         return new CaseKey("heap", "eval", NONE, codeSet, NO_COUNT, NO_COUNT, NO_COUNT, calls);
     }
 
@@ -92,7 +92,7 @@ final class CaseKey {
     }
 
     /** How the table names the case. */
-    String label() {
+    public String label() {
         switch (group) {
             case "eval": {
                 String lengths = Numbers.size(inputBytes) + " → " + Numbers.size(outputBytes);

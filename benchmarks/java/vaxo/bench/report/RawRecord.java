@@ -1,10 +1,10 @@
-package vaxo.bench;
+package vaxo.bench.report;
 
 /**
  * One sample as every benchmark writes it, Java harness and native binary
  * alike: a line of tab-separated fields in the order of {@link #FIELDS}.
  */
-final class RawRecord {
+public final class RawRecord {
     static final String FIELDS = "runtime\tprocess\tgroup\toperation\ttext\tcode_set\tinput_bytes\toutput_bytes"
             + "\tthreads\tcalls\tsubject\tmetric\tunit\tround\tvalue";
     private static final int FIELD_COUNT = FIELDS.split("\t").length;
@@ -19,7 +19,7 @@ final class RawRecord {
     final int round;
     final double value;
 
-    RawRecord(String runtime, int process, CaseKey key, String subject, String metric, String unit, int round,
+    public RawRecord(String runtime, int process, CaseKey key, String subject, String metric, String unit, int round,
             double value) {
         this.runtime = runtime;
         this.process = process;
@@ -31,7 +31,7 @@ final class RawRecord {
         this.value = value;
     }
 
-    String line() {
+    public String line() {
         return String.join("\t", runtime, Integer.toString(process), key.group, key.operation, key.text, key.codeSet,
                 count(key.inputBytes), count(key.outputBytes), count(key.threads), count(key.calls), subject, metric,
                 unit, Integer.toString(round), Numbers.raw(value));
