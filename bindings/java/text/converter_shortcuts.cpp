@@ -72,13 +72,6 @@ int local_by_single_byte_table(const local_code_page_shortcuts& page, const unsi
 
 }  // namespace
 
-measured_bytes measure_bytes(const char* text) {
-  const unsigned char* const bytes =
-      reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
-  const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
-  return {bytes, measured.length, measured.ascii};
-}
-
 bool is_plain_utf8(const measured_bytes& text) {
   return plain_bmp_utf8::is_plain(text.bytes, text.length);
 }

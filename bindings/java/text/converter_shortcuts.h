@@ -7,6 +7,7 @@
 
 #include <stddef.h>
 
+#include "ascii_scan.h"
 #include "local_code_page.h"
 
 // What a shortcut returns when it leaves the text to the path through
@@ -21,8 +22,13 @@ struct measured_bytes {
   bool ascii;
 };
 
-// Null reads as empty.
-measured_bytes measure_bytes(const char* text);
+// Null reads as empty. Inline, as the natives measure every text.
+inline measured_bytes measure_bytes(const char* text) {
+  const unsigned char* const bytes =
+      reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
+  const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
+  return {bytes, measured.length, measured.ascii};
+}
 
 // Whether the text reads the same in modified UTF-8 and in the local code
 // page, so that either converter would only copy it: ASCII in a code page

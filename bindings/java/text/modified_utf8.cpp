@@ -1,5 +1,4 @@
-// JNI's modified UTF-8 and UTF-16, each way, and the buffer the local text
-// of a conversion is handed out in.
+// JNI's modified UTF-8 and UTF-16, each way.
 
 #include "modified_utf8.h"
 
@@ -141,16 +140,4 @@ char* utf16_to_utf8(const utf16_unit* text) {
   }
   *out = 0;
   return reinterpret_cast<char*>(bytes);
-}
-
-char* local_buffer(size_t count, char** out) {
-  char* const buffer = static_cast<char*>(malloc(count + 1));
-  *out = buffer;
-  if (buffer == nullptr) {
-    fprintf(stderr, "Out of memory processing string to local charset\n");
-    return nullptr;
-  }
-  buffer[count - 1] = 0;
-  buffer[count] = 0;
-  return buffer;
 }

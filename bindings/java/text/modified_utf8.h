@@ -6,6 +6,8 @@
 // from. Every buffer handed out comes from malloc and is the caller's to free.
 
 #include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 #include "utf16_unit.h"
 
@@ -19,6 +21,17 @@ char* utf16_to_utf8(const utf16_unit* text);
 // Allocates the buffer utf8_to_local hands out for count bytes of local text
 // with their terminator, plus one zero byte; the text fills the rest. The
 // buffer is stored in *out; null after the message when out of memory.
-char* local_buffer(size_t count, char** out);
+// Inline, as every converted command takes one.
+inline char* local_buffer(size_t count, char** out) {
+  char* const buffer = static_cast<char*>(malloc(count + 1));
+  *out = buffer;
+  if (buffer == nullptr) {
+    fprintf(stderr, "Out of memory processing string to local charset\n");
+    return nullptr;
+  }
+  buffer[count - 1] = 0;
+  buffer[count] = 0;
+  return buffer;
+}
 
 #endif

@@ -13,23 +13,13 @@ int local_to_utf8(const char* text, char** out) {
 }
 
 int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char** out) {
-  const int direct = local_to_utf8_directly(page, measure_bytes(text), out);
-  return direct != shortcut_not_taken ? direct : local_to_utf8_through_utf16(page, text, out);
+  return local_to_utf8(page, text, measure_bytes(text), out);
 }
 
-int local_as_utf8(const local_code_page_shortcuts& page, const char* text, const char** text_out,
-                  char** converted) {
-  *converted = nullptr;
-  const measured_bytes measured = measure_bytes(text);
-  // Empty text is the converter's to refuse.
-  if (measured.length > 0 && reads_the_same(page, measured)) {
-    *text_out = text;
-    return 0;
-  }
-  int result = local_to_utf8_directly(page, measured, converted);
-  if (result == shortcut_not_taken) result = local_to_utf8_through_utf16(page, text, converted);
-  *text_out = *converted;
-  return result;
+int local_to_utf8(const local_code_page_shortcuts& page, const char* text,
+                  const measured_bytes& measured, char** out) {
+  const int direct = local_to_utf8_directly(page, measured, out);
+  return direct != shortcut_not_taken ? direct : local_to_utf8_through_utf16(page, text, out);
 }
 
 int local_to_utf8_through_utf16(const local_code_page_shortcuts& page, const char* text,
@@ -63,19 +53,6 @@ int utf8_to_local(const local_code_page_shortcuts& page, const measured_bytes& t
   const int direct = utf8_to_local_directly(page, text, out);
   if (direct != shortcut_not_taken) return direct;
   return utf8_to_local_through_utf16(page, reinterpret_cast<const char*>(text.bytes), out);
-}
-
-int utf8_as_local(const local_code_page_shortcuts& page, const measured_bytes& text,
-                  const char** text_out, char** converted) {
-  *converted = nullptr;
-  // The converter refuses what its counts cannot hold, copy or not.
-  if (reads_the_same(page, text) && local_code_page_holds(text.length)) {
-    *text_out = reinterpret_cast<const char*>(text.bytes);
-    return 0;
-  }
-  const int result = utf8_to_local(page, text, converted);
-  *text_out = *converted;
-  return result;
 }
 
 int utf8_to_local_through_utf16(const local_code_page_shortcuts& page, const char* text,

@@ -23,6 +23,9 @@ int utf8_to_local(const char* text, char** out);
 // The same two under shortcuts the caller looked up, so that a call that
 // converts both ways looks the code page up once.
 int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char** out);
+// local_to_utf8 of text the caller measured.
+int local_to_utf8(const local_code_page_shortcuts& page, const char* text,
+                  const measured_bytes& measured, char** out);
 int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char** out);
 // utf8_to_local of text measured by the caller, which may have checked the
 // length before converting.
@@ -33,10 +36,35 @@ int utf8_to_local(const local_code_page_shortcuts& page, const measured_bytes& t
 // text and *converted null. Elsewhere they return what utf8_to_local and
 // local_to_utf8 return, with their output in both *text_out and *converted,
 // which the caller frees.
-int utf8_as_local(const local_code_page_shortcuts& page, const measured_bytes& text,
-                  const char** text_out, char** converted);
-int local_as_utf8(const local_code_page_shortcuts& page, const char* text, const char** text_out,
-                  char** converted);
+// Inline, as the natives ask them of every text.
+inline int utf8_as_local(const local_code_page_shortcuts& page, const measured_bytes& text,
+                         const char** text_out, char** converted) {
+  // The converter refuses what its counts cannot hold, copy or not.
+  if (reads_the_same(page, text) && local_code_page_holds(text.length)) {
+    *converted = nullptr;
+    *text_out = reinterpret_cast<const char*>(text.bytes);
+    return 0;
+  }
+  *converted = nullptr;
+  const int result = utf8_to_local(page, text, converted);
+  *text_out = *converted;
+  return result;
+}
+
+inline int local_as_utf8(const local_code_page_shortcuts& page, const char* text,
+                         const char** text_out, char** converted) {
+  const measured_bytes measured = measure_bytes(text);
+  // Empty text is the converter's to refuse.
+  if (measured.length > 0 && reads_the_same(page, measured)) {
+    *converted = nullptr;
+    *text_out = text;
+    return 0;
+  }
+  *converted = nullptr;
+  const int result = local_to_utf8(page, text, measured, converted);
+  *text_out = *converted;
+  return result;
+}
 
 // The same two by way of UTF-16 and the layer's calls alone, which is what
 // they are defined as: their shortcuts (converter_shortcuts.h) must give
