@@ -20,8 +20,6 @@ namespace {
 static_assert(std::is_trivially_destructible<std::atomic<const code_set*>>::value,
               "the registry must need no destructor at exit");
 std::atomic<const code_set*> known_code_sets{nullptr};
-// The code set found last: a process seldom changes its locale.
-std::atomic<const code_set*> latest_code_set{nullptr};
 // UTF-8 needs neither iconv nor tables, nor an allocation to be known.
 // Constant-initialised, so nothing runs at load.
 code_set utf8_code_set = {nullptr,
@@ -126,12 +124,12 @@ const code_set* register_code_set(const char* name) {
 
 }  // namespace
 
-const code_set* lookup_code_set(const char* name) {
+// The code set found last: a process seldom changes its locale.
+std::atomic<const code_set*> latest_code_set{nullptr};
+
+const code_set* lookup_code_set_by_name(const char* name) {
   const code_set* latest = latest_code_set.load(std::memory_order_acquire);
   if (latest != nullptr) {
-#if defined(__GLIBC__)
-    if (latest->seen_at.load(std::memory_order_relaxed) == name) return latest;
-#endif
     if (strcmp(latest->name, name) == 0) {
       latest->seen_at.store(name, std::memory_order_relaxed);
       return latest;

@@ -217,7 +217,17 @@ local_code_page_shortcuts shortcuts_of(const code_set& entry);
 // code_set_registry.cpp: the description of the code set of that name,
 // made on first use; null when it cannot be kept (out of memory, or a name
 // too long), and the code set is then converted through iconv by name.
-const code_set* lookup_code_set(const char* name);
+// Inline where the name is where nl_langinfo gave the latest code set's
+// name last, as at almost every call; the rest is the registry's.
+extern std::atomic<const code_set*> latest_code_set;
+const code_set* lookup_code_set_by_name(const char* name);
+inline const code_set* lookup_code_set(const char* name) {
+#if defined(__GLIBC__)
+  const code_set* latest = latest_code_set.load(std::memory_order_acquire);
+  if (latest != nullptr && latest->seen_at.load(std::memory_order_relaxed) == name) return latest;
+#endif
+  return lookup_code_set_by_name(name);
+}
 
 // ---- iconv descriptors: opened, kept as spares, and used once.
 
