@@ -165,42 +165,64 @@ inline measured_text measure(const unsigned char* text) {
 namespace sse2 {
 constexpr size_t block_size = sizeof(__m128i);
 
-// Past this many bytes the reference's strlen outruns a loop of blocks.
-constexpr size_t measured_by_blocks = 64;
+constexpr size_t blocks_per_group = 4;
+constexpr size_t group_size = blocks_per_group * block_size;
+
+// One bit for each zero byte of a block, and one for each byte from 0x80.
+struct block_bits {
+  unsigned zeros;
+  unsigned non_ascii;
+};
+
+inline block_bits bits_of(__m128i v) {
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))),
+          static_cast<unsigned>(_mm_movemask_epi8(v))};
+}
+
+VX_READS_ALIGNED_BLOCKS inline __m128i aligned_block(const unsigned char* at) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+}
 
 // Aligned blocks of sixteen bytes, the first shifted past the bytes before
-// the text, each read only when the ones before held no terminator, so no
-// read leaves the terminator's block: most calls' text in a few steps. Text
-// longer than measured_by_blocks is measured past it by the reference.
+// the text; from the first multiple of sixty-four on, four blocks at a time.
+// A block or group is read only when those before it held no terminator,
+// and an aligned group never crosses a page, so no read reaches a page the
+// terminator is not on.
 VX_READS_ALIGNED_BLOCKS inline measured_text measure(const unsigned char* text) {
-  const __m128i zero = _mm_setzero_si128();
   const size_t skipped = reinterpret_cast<uintptr_t>(text) % block_size;
   const unsigned char* block = text - skipped;
-  __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-  unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) >> skipped;
-  unsigned non_ascii = static_cast<unsigned>(_mm_movemask_epi8(v)) >> skipped;
+  block_bits bits = bits_of(aligned_block(block));
+  bits.zeros >>= skipped;
+  bits.non_ascii >>= skipped;
   size_t length = 0;
-  unsigned earlier_non_ascii = 0;  // of the whole blocks before the terminator's
-  if (zeros == 0) {
+  unsigned earlier_non_ascii = 0;  // of the blocks before the terminator's
+  if (bits.zeros == 0) {
     length = block_size - skipped;
-    earlier_non_ascii = non_ascii;
-    for (;;) {
-      block += block_size;
-      if (length >= measured_by_blocks) {
-        const measured_text rest = reference::measure(block);
-        return {length + rest.length, earlier_non_ascii == 0 && rest.ascii};
+    earlier_non_ascii = bits.non_ascii;
+    block += block_size;
+    for (;; block += block_size, length += block_size) {
+      if (reinterpret_cast<uintptr_t>(block) % group_size == 0) {
+        __m128i any = _mm_setzero_si128();
+        for (;; block += group_size, length += group_size) {
+          const __m128i v0 = aligned_block(block);
+          const __m128i v1 = aligned_block(block + block_size);
+          const __m128i v2 = aligned_block(block + 2 * block_size);
+          const __m128i v3 = aligned_block(block + 3 * block_size);
+          const __m128i least = _mm_min_epu8(_mm_min_epu8(v0, v1), _mm_min_epu8(v2, v3));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) break;
+          any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(v0, v1), _mm_or_si128(v2, v3)));
+        }
+        earlier_non_ascii |= static_cast<unsigned>(_mm_movemask_epi8(any));
       }
-      v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-      zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-      non_ascii = static_cast<unsigned>(_mm_movemask_epi8(v));
-      if (zeros != 0) break;
-      earlier_non_ascii |= non_ascii;
-      length += block_size;
+      // The group the terminator is in, block by block.
+      bits = bits_of(aligned_block(block));
+      if (bits.zeros != 0) break;
+      earlier_non_ascii |= bits.non_ascii;
     }
   }
-  const unsigned before_terminator = static_cast<unsigned>(__builtin_ctz(zeros));
+  const unsigned before_terminator = static_cast<unsigned>(__builtin_ctz(bits.zeros));
   const unsigned leading = (1u << before_terminator) - 1;
-  return {length + before_terminator, (earlier_non_ascii | (non_ascii & leading)) == 0};
+  return {length + before_terminator, (earlier_non_ascii | (bits.non_ascii & leading)) == 0};
 }
 }  // namespace sse2
 #endif
