@@ -202,6 +202,11 @@ VX_READS_ALIGNED_BLOCKS inline measured_text measure(const unsigned char* text) 
     block += block_size;
     for (;; block += block_size, length += block_size) {
       if (reinterpret_cast<uintptr_t>(block) % group_size == 0) {
+        // Text that is not all ASCII in its first bytes needs only its
+        // length, which the C library's strlen finds fastest.
+        if (earlier_non_ascii != 0) {
+          return {length + strlen(reinterpret_cast<const char*>(block)), false};
+        }
         __m128i any = _mm_setzero_si128();
         for (;; block += group_size, length += group_size) {
           const __m128i v0 = aligned_block(block);
@@ -212,7 +217,7 @@ VX_READS_ALIGNED_BLOCKS inline measured_text measure(const unsigned char* text) 
           if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) break;
           any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(v0, v1), _mm_or_si128(v2, v3)));
         }
-        earlier_non_ascii |= static_cast<unsigned>(_mm_movemask_epi8(any));
+        earlier_non_ascii = static_cast<unsigned>(_mm_movemask_epi8(any));
       }
       // The group the terminator is in, block by block.
       bits = bits_of(aligned_block(block));
