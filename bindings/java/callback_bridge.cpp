@@ -133,14 +133,15 @@ void VX_CALL native_msg_callback(const char* text) {
   if (cls == nullptr || method == nullptr || text == nullptr) {
     return;
   }
-  const bool empty = text[0] == '\0';
+  // The text itself where it reads the same in modified UTF-8.
+  const char* utf8 = "";
   char* converted = nullptr;
-  if (!empty && local_to_utf8(text, &converted) != 0) {
+  if (text[0] != '\0' &&
+      local_as_utf8(local_code_page_shortcuts_now(), text, &utf8, &converted) != 0) {
     return;
   }
   vm_thread thread;
   if (enter_vm(&thread)) {
-    const char* utf8 = empty ? "" : converted;
     jstring message = utf8 != nullptr ? thread.env->NewStringUTF(utf8) : nullptr;
     // A null message from NewStringUTF has an OutOfMemoryError pending.
     if (message != nullptr || utf8 == nullptr) {
@@ -148,7 +149,7 @@ void VX_CALL native_msg_callback(const char* text) {
     }
     leave_vm(thread, message);
   }
-  std::free(converted);
+  if (converted != nullptr) std::free(converted);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "java_strings.h"
 
 #include <stddef.h>
-#include <string.h>
 
 namespace {
 
@@ -23,8 +22,8 @@ size_t units_in(const char* bytes) {
 
 }  // namespace
 
-bool borrowed_utf_chars::whole() const {
-  if (strnlen(bytes_, shorter_than_any_cut) < shorter_than_any_cut) return true;
+bool borrowed_utf_chars::whole(size_t length) const {
+  if (length < shorter_than_any_cut) return true;
   const jsize units = env_->GetStringLength(text_);
   return units >= 0 && units_in(bytes_) == static_cast<size_t>(units);
 }

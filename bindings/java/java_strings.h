@@ -2,6 +2,7 @@
 #define VX_JAVA_JAVA_STRINGS_H
 
 #include <jni.h>
+#include <stddef.h>
 
 // A Java string's modified UTF-8, borrowed for the life of this object and
 // released in its destructor, so a native cannot forget the release or make
@@ -21,9 +22,9 @@ class borrowed_utf_chars {
 
   const char* get() const { return bytes_; }
   // False when the VM handed over less than the whole string: JDK 17 cuts a
-  // string's modified UTF-8 at 2^31 - 2 bytes, without a word. get() must
-  // not be null.
-  bool whole() const;
+  // string's modified UTF-8 at 2^31 - 2 bytes, without a word. length is
+  // get()'s, as the caller measured it; get() must not be null.
+  bool whole(size_t length) const;
 
  private:
   JNIEnv* env_;

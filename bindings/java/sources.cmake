@@ -8,7 +8,8 @@ set(VX_TEXT_DIR ${VX_BRIDGE_DIR}/text)
 
 # The converters between modified UTF-8, UTF-16 and the local code page;
 # they know nothing of JNI.
-set(VX_TEXT_CODEC_SOURCES ${VX_TEXT_DIR}/text_codecs.cpp ${VX_TEXT_DIR}/converter_shortcuts.cpp)
+set(VX_TEXT_CODEC_SOURCES
+  ${VX_TEXT_DIR}/text_codecs.cpp ${VX_TEXT_DIR}/converter_shortcuts.cpp ${VX_TEXT_DIR}/modified_utf8.cpp)
 # The local code page: the Win32 calls themselves, or our own layer for them.
 set(VX_CODE_PAGE_WIN32_SOURCES ${VX_TEXT_DIR}/local_code_page_win32.cpp)
 set(VX_CODE_PAGE_POSIX_SOURCES

@@ -21,8 +21,16 @@ enum text_request { evaluate = 0, format_text = 1 };
 // Before the client call, all of it: a client that reports success without
 // writing leaves an empty result, and one that writes a text without its
 // terminator gets that text alone, not with what an earlier call left on
-// the stack after it.
-void open_result_buffer(char (&buffer)[vx_result_buffer_size]) { memset(buffer, 0, sizeof buffer); }
+// the stack after it. By the C library's memset, tuned for the CPU: with the
+// size in sight, GCC inlines rep stosq (stosl on i386), which takes 256 (512)
+// steps and twice the time.
+void open_result_buffer(char (&buffer)[vx_result_buffer_size]) {
+  size_t size = sizeof buffer;
+#if defined(__GNUC__)
+  __asm__("" : "+r"(size));  // hides the size, so the clear stays a call
+#endif
+  memset(buffer, 0, size);
+}
 
 // After it: a client that filled every byte without a NUL cannot make the
 // conversion read past the buffer.
@@ -30,21 +38,42 @@ void close_result_buffer(char (&buffer)[vx_result_buffer_size]) {
   buffer[vx_result_buffer_size - 1] = '\0';
 }
 
+// Frees what a conversion made; most calls made nothing, and free of null
+// still costs a call.
+void free_converted(char* converted) {
+  if (converted != nullptr) std::free(converted);
+}
+
 // last_error is read and written whole and orders nothing else, so a release
 // store serves; the default sequentially consistent one costs a locked exchange.
 void set_last_error(jint code) { last_error.store(code, std::memory_order_release); }
 
-// Makes a Java string of a non-empty result in the local code page. False
-// when the conversion failed; *out is then null.
+// The command in the local code page: the Java bytes themselves where they
+// read the same there, else a copy in *converted, which the caller frees.
+// Null when the VM handed over part of the string, which is not sent, or
+// when the conversion failed.
+const char* local_command(const local_code_page_shortcuts& page, const borrowed_utf_chars& bytes,
+                          char** converted) {
+  *converted = nullptr;
+  const measured_bytes measured = measure_bytes(bytes.get());
+  if (!bytes.whole(measured.length)) return nullptr;
+  const char* local = nullptr;
+  return utf8_as_local(page, measured, &local, converted) == 0 ? local : nullptr;
+}
+
+// Makes a Java string of a non-empty result in the local code page, from
+// the result itself where it reads the same in modified UTF-8. False when
+// the conversion failed; *out is then null.
 bool local_result_to_java(JNIEnv* env, const local_code_page_shortcuts& page, const char* local,
                           jstring* out) {
   *out = nullptr;
+  const char* utf8 = nullptr;
   char* converted = nullptr;
-  if (local_to_utf8(page, local, &converted) != 0 || converted == nullptr) {
+  if (local_as_utf8(page, local, &utf8, &converted) != 0 || utf8 == nullptr) {
     return false;
   }
-  *out = env->NewStringUTF(converted);
-  std::free(converted);
+  *out = env->NewStringUTF(utf8);
+  free_converted(converted);
   return true;
 }
 
@@ -53,16 +82,13 @@ jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const ch
   if (bytes.get() == nullptr) {
     return nullptr;
   }
-  if (!bytes.whole()) {
-    set_last_error(conversion_failed);
-    return nullptr;
-  }
   // Looked up once for both ways: a change of locale during the call counts
   // from the next one, as if it had come just after this one.
   const local_code_page_shortcuts page = local_code_page_shortcuts_now();
   jstring result = nullptr;
-  char* command = nullptr;
-  if (utf8_to_local(page, bytes.get(), &command) != 0) {
+  char* converted = nullptr;
+  const char* command = local_command(page, bytes, &converted);
+  if (command == nullptr) {
     set_last_error(conversion_failed);
   } else {
     set_last_error(0);
@@ -76,8 +102,8 @@ jstring eval_or_format(JNIEnv* env, jstring text, text_request request, const ch
       // Null with 0 would read as an empty result.
       set_last_error(conversion_failed);
     }
-    std::free(command);
   }
+  free_converted(converted);
   return result;
 }
 
@@ -90,14 +116,11 @@ JNIEXPORT jint JNICALL Java_vaxo_api_wrapper_VAXOAPI_exec(JNIEnv* env, jclass, j
   if (bytes.get() == nullptr) {
     return 0;
   }
-  char* local = nullptr;
-  jint rc = conversion_failed;
-  // Part of a command is not sent.
-  if (bytes.whole() && utf8_to_local(bytes.get(), &local) == 0) {
-    rc = vx_exec(local);
-  }
+  char* converted = nullptr;
+  const char* local = local_command(local_code_page_shortcuts_now(), bytes, &converted);
+  const jint rc = local != nullptr ? vx_exec(local) : conversion_failed;
   set_last_error(rc);
-  std::free(local);
+  free_converted(converted);
   return rc;
 }
 

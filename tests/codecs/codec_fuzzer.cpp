@@ -21,6 +21,7 @@
 #include "local_code_page.h"
 #include "local_code_page_posix.h"
 #include "plain_bmp_utf8.h"
+#include "single_byte_utf8.h"
 #include "text_codecs.h"
 
 namespace {
@@ -278,6 +279,39 @@ void check_plain_bmp_utf8(const std::string& text) {
 }
 
 // One UTF-16 unit in modified UTF-8, surrogates one by one, the plain way.
+// The table path of a single-byte code page's text into modified UTF-8
+// against its reference, on the code page in force, for every piece that
+// starts in the first bytes and ends in the last ones, so that every byte
+// falls once among those the table path writes one at a time; each output
+// has exactly the room counted.
+void check_single_byte_utf8(const std::string& text) {
+  const local_code_page_shortcuts page = local_code_page_shortcuts_now();
+  if (page.single_byte_to_modified_utf8 == nullptr) return;
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t start = 0; start < plain_test_alignments && start <= text.size(); ++start) {
+    for (size_t end = text.size() > plain_test_alignments ? text.size() - plain_test_alignments : start;
+         end <= text.size(); ++end) {
+      if (end < start) continue;
+      const size_t length = end - start;
+      const size_t count = single_byte_utf8::reference::encoded_length(page.single_byte_to_utf16,
+                                                                       bytes + start, length);
+      if (single_byte_utf8::table::encoded_length(page.single_byte_to_modified_utf8,
+                                                  bytes + start, length) != count) {
+        violated("the table's count of single-byte text in modified UTF-8 differs from the reference");
+      }
+      std::vector<unsigned char> by_reference(count);
+      std::vector<unsigned char> by_table(count);
+      single_byte_utf8::reference::encode(page.single_byte_to_utf16, bytes + start, length,
+                                          by_reference.data());
+      single_byte_utf8::table::encode(page.single_byte_to_modified_utf8, bytes + start, length,
+                                      by_table.data());
+      if (by_reference != by_table) {
+        violated("the table's single-byte text in modified UTF-8 differs from the reference");
+      }
+    }
+  }
+}
+
 void append_modified_utf8(std::string& bytes, unsigned unit) {
   if (unit < 0x80) {
     bytes += static_cast<char>(unit);
@@ -566,6 +600,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const exact_copy generated_text(generated);
     check_direct_paths(generated_text.get());
     check_layer_pieces(locale, text);
+    check_single_byte_utf8(std::string(text));
   }
 
   free(text);

@@ -1,8 +1,10 @@
 #include "scripted_code_page.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "local_code_page.h"
+#include "single_byte_utf8.h"
 
 code_page_script& code_page_script_in_use() {
   static code_page_script script;
@@ -57,20 +59,23 @@ int utf16_to_local_code_page(const local_code_page_shortcuts&, const utf16_unit*
 // The identity tables of single_byte_tables.
 struct identity_tables {
   utf16_unit to_utf16[0x100];
+  uint32_t to_modified_utf8[0x100];
   unsigned char from_utf16[0x10000];
   identity_tables() {
     for (unsigned i = 0; i < 0x100; ++i) to_utf16[i] = static_cast<utf16_unit>(i);
+    for (unsigned i = 0; i < 0x100; ++i) to_modified_utf8[i] = single_byte_utf8::encoded_unit(i);
     for (unsigned i = 0; i < 0x10000; ++i) from_utf16[i] = static_cast<unsigned char>(i);
   }
 };
 
 local_code_page_shortcuts local_code_page_shortcuts_now() {
   const code_page_script& script = code_page_script_in_use();
-  local_code_page_shortcuts page = {script.keeps_ascii, script.is_utf8, nullptr, nullptr, 0,
-                                    nullptr, nullptr};
+  local_code_page_shortcuts page = {script.keeps_ascii, script.is_utf8, nullptr, nullptr, nullptr,
+                                    0, nullptr, nullptr};
   if (script.single_byte_tables) {
     static const identity_tables tables;
     page.single_byte_to_utf16 = tables.to_utf16;
+    page.single_byte_to_modified_utf8 = tables.to_modified_utf8;
     page.single_byte_from_utf16 = tables.from_utf16;
     page.single_byte_direct_limit = 0x300;
   }

@@ -8,9 +8,13 @@
 #include <stdint.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "utf16_unit.h"
 
-// For the one loop that reads whole aligned words, which may extend past a
+// For the loops that read whole aligned words, which may extend past a
 // terminator inside the same word but never onto another page: the address
 // and thread sanitizers would see the bytes past the end of the heap block,
 // which the loop never uses, as a read out of bounds, of freed memory or
@@ -147,12 +151,93 @@ struct measured_text {
   bool ascii;
 };
 
-// A string of bytes: the C library's strlen, tuned for the CPU, then the
-// ASCII test, which stops at the first other byte.
+// A string of bytes, in two versions, as the SSE2 kernels come (see
+// plain_bmp_utf8.h): the reference is the C library's strlen, tuned for the
+// CPU, then the ASCII test, which stops at the first other byte.
+namespace reference {
 inline measured_text measure(const unsigned char* text) {
   const size_t length = strlen(reinterpret_cast<const char*>(text));
   return {length, is_ascii(text, length)};
 }
+}  // namespace reference
+
+#if defined(__SSE2__)
+namespace sse2 {
+constexpr size_t block_size = sizeof(__m128i);
+
+constexpr size_t blocks_per_group = 4;
+constexpr size_t group_size = blocks_per_group * block_size;
+
+// One bit for each zero byte of a block, and one for each byte from 0x80.
+struct block_bits {
+  unsigned zeros;
+  unsigned non_ascii;
+};
+
+inline block_bits bits_of(__m128i v) {
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))),
+          static_cast<unsigned>(_mm_movemask_epi8(v))};
+}
+
+VX_READS_ALIGNED_BLOCKS inline __m128i aligned_block(const unsigned char* at) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// Aligned blocks of sixteen bytes, the first shifted past the bytes before
+// the text; from the first multiple of sixty-four on, four blocks at a time.
+// A block or group is read only when those before it held no terminator,
+// and an aligned group never crosses a page, so no read reaches a page the
+// terminator is not on.
+VX_READS_ALIGNED_BLOCKS inline measured_text measure(const unsigned char* text) {
+  const size_t skipped = reinterpret_cast<uintptr_t>(text) % block_size;
+  const unsigned char* block = text - skipped;
+  block_bits bits = bits_of(aligned_block(block));
+  bits.zeros >>= skipped;
+  bits.non_ascii >>= skipped;
+  size_t length = 0;
+  unsigned earlier_non_ascii = 0;  // of the blocks before the terminator's
+  if (bits.zeros == 0) {
+    length = block_size - skipped;
+    earlier_non_ascii = bits.non_ascii;
+    block += block_size;
+    for (;; block += block_size, length += block_size) {
+      if (reinterpret_cast<uintptr_t>(block) % group_size == 0) {
+        // Text that is not all ASCII in its first bytes needs only its
+        // length, which the C library's strlen finds fastest.
+        if (earlier_non_ascii != 0) {
+          return {length + strlen(reinterpret_cast<const char*>(block)), false};
+        }
+        __m128i any = _mm_setzero_si128();
+        for (;; block += group_size, length += group_size) {
+          const __m128i v0 = aligned_block(block);
+          const __m128i v1 = aligned_block(block + block_size);
+          const __m128i v2 = aligned_block(block + 2 * block_size);
+          const __m128i v3 = aligned_block(block + 3 * block_size);
+          const __m128i least = _mm_min_epu8(_mm_min_epu8(v0, v1), _mm_min_epu8(v2, v3));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) break;
+          any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(v0, v1), _mm_or_si128(v2, v3)));
+        }
+        earlier_non_ascii = static_cast<unsigned>(_mm_movemask_epi8(any));
+      }
+      // The group the terminator is in, block by block.
+      bits = bits_of(aligned_block(block));
+      if (bits.zeros != 0) break;
+      earlier_non_ascii |= bits.non_ascii;
+    }
+  }
+  const unsigned before_terminator = static_cast<unsigned>(__builtin_ctz(bits.zeros));
+  const unsigned leading = (1u << before_terminator) - 1;
+  return {length + before_terminator, (earlier_non_ascii | (bits.non_ascii & leading)) == 0};
+}
+}  // namespace sse2
+#endif
+
+// The choice, made here: SSE2 where the target has it (x86-64 always).
+#if defined(__SSE2__)
+inline measured_text measure(const unsigned char* text) { return sse2::measure(text); }
+#else
+inline measured_text measure(const unsigned char* text) { return reference::measure(text); }
+#endif
 
 // A string of UTF-16 units, in one pass of aligned 64-bit words, each tested
 // for a zero unit before it is taken in, so a word is only read once the

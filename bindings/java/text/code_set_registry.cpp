@@ -20,12 +20,19 @@ namespace {
 static_assert(std::is_trivially_destructible<std::atomic<const code_set*>>::value,
               "the registry must need no destructor at exit");
 std::atomic<const code_set*> known_code_sets{nullptr};
-// The code set found last: a process seldom changes its locale.
-std::atomic<const code_set*> latest_code_set{nullptr};
 // UTF-8 needs neither iconv nor tables, nor an allocation to be known.
 // Constant-initialised, so nothing runs at load.
-code_set utf8_code_set = {nullptr,   "UTF-8",   code_set_kind::utf8, true,     nullptr, nullptr,
-                          {nullptr}, {nullptr}, {nullptr},           {nullptr}};
+code_set utf8_code_set = {nullptr,
+                          "UTF-8",
+                          code_set_kind::utf8,
+                          true,
+                          nullptr,
+                          nullptr,
+                          {true, true, nullptr, nullptr, nullptr, 0, &utf8_code_set, utf8_code_set.name},
+                          {nullptr},
+                          {nullptr},
+                          {nullptr},
+                          {nullptr}};
 
 // UTF-8 under any of its spellings ("UTF-8", "utf8").
 bool is_utf8_name(const char* name) {
@@ -57,7 +64,10 @@ bool describe_code_set(code_set& entry) {
   entry.cache = nullptr;
   const iconv_session to_utf16(iconv_utf16_name, entry.name);
   const iconv_session from_utf16(entry.name, iconv_utf16_name);
-  if (!to_utf16.is_open() || !from_utf16.is_open()) return true;
+  if (!to_utf16.is_open() || !from_utf16.is_open()) {
+    entry.shortcuts = shortcuts_of(entry);
+    return true;
+  }
 
   single_byte_table* table = static_cast<single_byte_table*>(malloc(sizeof(single_byte_table)));
   if (table == nullptr) return false;
@@ -72,6 +82,7 @@ bool describe_code_set(code_set& entry) {
     // Without it, every conversion takes the general path.
     entry.cache = new_iconv_cache();
   }
+  entry.shortcuts = shortcuts_of(entry);
   return true;
 }
 
@@ -113,12 +124,12 @@ const code_set* register_code_set(const char* name) {
 
 }  // namespace
 
-const code_set* lookup_code_set(const char* name) {
+// The code set found last: a process seldom changes its locale.
+std::atomic<const code_set*> latest_code_set{nullptr};
+
+const code_set* lookup_code_set_by_name(const char* name) {
   const code_set* latest = latest_code_set.load(std::memory_order_acquire);
   if (latest != nullptr) {
-#if defined(__GLIBC__)
-    if (latest->seen_at.load(std::memory_order_relaxed) == name) return latest;
-#endif
     if (strcmp(latest->name, name) == 0) {
       latest->seen_at.store(name, std::memory_order_relaxed);
       return latest;

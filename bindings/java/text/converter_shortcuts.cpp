@@ -6,8 +6,9 @@
 #include <string.h>
 
 #include "ascii_scan.h"
+#include "modified_utf8.h"
 #include "plain_bmp_utf8.h"
-#include "text_codecs.h"
+#include "single_byte_utf8.h"
 #include "utf16_unit.h"
 #include "utf8_bytes.h"
 
@@ -15,13 +16,6 @@ namespace {
 
 using namespace utf8;
 using ascii_scan::ascii_limit;
-
-// Whether text reads the same in modified UTF-8 and in the local code page.
-bool copies_as_it_is(const local_code_page_shortcuts& page, const unsigned char* bytes,
-                     const ascii_scan::measured_text& text) {
-  if (text.ascii) return page.is_utf8 || page.keeps_ascii;
-  return page.is_utf8 && plain_bmp_utf8::is_plain(bytes, text.length);
-}
 
 // What the path through UTF-16 reports for a result longer than the layer's
 // counts hold, for the paths that do not reach the layer: -1, *out untouched.
@@ -46,75 +40,66 @@ int utf8_by_single_byte_table(const local_code_page_shortcuts& page, const unsig
   char* const local = local_buffer(static_cast<size_t>(units) + 1, out);
   if (local == nullptr) return -1;
   unsigned char* next = reinterpret_cast<unsigned char*>(local);
+  // Held here: read through page, it would be read again after every store.
+  const unsigned char* const table = page.single_byte_from_utf16;
   for (size_t i = 0; i < length;) {
     unsigned unit = bytes[i++];
     if (unit >= ascii_limit) {
       unit = ((unit & two_byte_lead_payload) << continuation_shift) |
              (bytes[i++] & continuation_payload);
     }
-    *next++ = page.single_byte_from_utf16[unit];
+    *next++ = table[unit];
   }
   *next = 0;
   return 0;
 }
 
-// A single-byte code page's text in UTF-16 by its table, one unit a byte as
-// the layer converts it, then in modified UTF-8.
-int local_by_single_byte_table(const utf16_unit* table, const unsigned char* bytes, size_t length,
-                               char** out) {
-  utf16_unit* const units = static_cast<utf16_unit*>(malloc((length + 1) * sizeof(utf16_unit)));
-  if (units == nullptr) return -1;
-  for (size_t i = 0; i < length; ++i) units[i] = table[bytes[i]];
-  units[length] = 0;
-  *out = utf16_to_utf8(units);
-  free(units);
+// A single-byte code page's text straight into modified UTF-8, each byte
+// as the layer converts it, to one unit by the table.
+int local_by_single_byte_table(const local_code_page_shortcuts& page, const unsigned char* bytes,
+                               size_t length, char** out) {
+  const size_t count = single_byte_utf8::encoded_length(
+      page.single_byte_to_utf16, page.single_byte_to_modified_utf8, bytes, length);
+  unsigned char* const utf8 = static_cast<unsigned char*>(malloc(count + 1));
+  // Null when out of memory, as the encoder's output would be.
+  *out = reinterpret_cast<char*>(utf8);
+  if (utf8 == nullptr) return 0;
+  single_byte_utf8::encode(page.single_byte_to_utf16, page.single_byte_to_modified_utf8, bytes,
+                           length, utf8);
+  utf8[count] = 0;
   return 0;
 }
 
 }  // namespace
 
-char* local_buffer(size_t count, char** out) {
-  char* const buffer = static_cast<char*>(malloc(count + 1));
-  *out = buffer;
-  if (buffer == nullptr) {
-    fprintf(stderr, "Out of memory processing string to local charset\n");
-    return nullptr;
-  }
-  buffer[count - 1] = 0;
-  buffer[count] = 0;
-  return buffer;
+bool is_plain_utf8(const measured_bytes& text) {
+  return plain_bmp_utf8::is_plain(text.bytes, text.length);
 }
 
-int utf8_to_local_directly(const local_code_page_shortcuts& page, const char* text, char** out) {
-  const unsigned char* const bytes =
-      reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
-  const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
-  if (copies_as_it_is(page, bytes, measured)) {
-    if (!local_code_page_holds(measured.length)) return refuse_as_too_long();
-    char* const local = local_buffer(measured.length + 1, out);
+int utf8_to_local_directly(const local_code_page_shortcuts& page, const measured_bytes& text,
+                           char** out) {
+  if (reads_the_same(page, text)) {
+    if (!local_code_page_holds(text.length)) return refuse_as_too_long();
+    char* const local = local_buffer(text.length + 1, out);
     if (local == nullptr) return -1;
-    memcpy(local, bytes, measured.length);
+    memcpy(local, text.bytes, text.length);
     return 0;
   }
   if (page.single_byte_from_utf16 == nullptr) return shortcut_not_taken;
-  return utf8_by_single_byte_table(page, bytes, measured.length, out);
+  return utf8_by_single_byte_table(page, text.bytes, text.length, out);
 }
 
 // Empty text, and text past an int's range, are left to the layer, which
 // refuses both.
-int local_to_utf8_directly(const local_code_page_shortcuts& page, const char* text, char** out) {
-  if (text == nullptr) return shortcut_not_taken;
-  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
-  const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
-  if (measured.length == 0 || measured.length > static_cast<size_t>(INT_MAX)) {
-    return shortcut_not_taken;
-  }
-  if (copies_as_it_is(page, bytes, measured)) {
+int local_to_utf8_directly(const local_code_page_shortcuts& page, const measured_bytes& text,
+                           char** out) {
+  if (text.length == 0 || text.length > static_cast<size_t>(INT_MAX)) return shortcut_not_taken;
+  if (reads_the_same(page, text)) {
     // Null when out of memory, as the encoder's output would be.
-    *out = static_cast<char*>(malloc(measured.length + 1));
-    if (*out != nullptr) memcpy(*out, bytes, measured.length + 1);
+    *out = static_cast<char*>(malloc(text.length + 1));
+    if (*out != nullptr) memcpy(*out, text.bytes, text.length + 1);
     return 0;
   }
   if (page.single_byte_to_utf16 == nullptr) return shortcut_not_taken;
-  return local_by_single_byte_table(page.single_byte_to_utf16, bytes, measured.length, out);
+  return local_by_single_byte_table(page, text.bytes, text.length, out);
 }

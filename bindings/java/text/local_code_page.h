@@ -8,6 +8,7 @@
 // Counts, failures and error numbers are those of the Win32 calls.
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "utf16_unit.h"
 
@@ -42,6 +43,8 @@ struct local_code_page_shortcuts {
   // of every unit below single_byte_direct_limit, none of which composes
   // with the unit before it, so text of such units converts unit by unit.
   const utf16_unit* single_byte_to_utf16;
+  // The same units' modified UTF-8, each a word (single_byte_utf8.h).
+  const uint32_t* single_byte_to_modified_utf8;
   const unsigned char* single_byte_from_utf16;
   unsigned single_byte_direct_limit;
   // The code set looked up, for the calls below that take the shortcuts, so

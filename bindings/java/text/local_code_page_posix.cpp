@@ -152,26 +152,35 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
   return utf16_to_local_code_page(local_code_page_shortcuts_now(), text, length, out, capacity);
 }
 
-// The name stays valid for the process: glibc keeps the data of every locale
-// it loaded, as lookup_code_set already relies on.
-local_code_page_shortcuts local_code_page_shortcuts_now() {
-  const char* name = process_code_set_name();
-  const code_set* entry = lookup_code_set(name);
-  local_code_page_shortcuts shortcuts = {false, false, nullptr, nullptr, 0, entry, name};
-  if (entry == nullptr) return shortcuts;
-  shortcuts.keeps_ascii = entry->ascii_compatible;
-  shortcuts.is_utf8 = entry->kind == code_set_kind::utf8;
+namespace code_page {
+
+local_code_page_shortcuts shortcuts_of(const code_set& entry) {
+  local_code_page_shortcuts shortcuts = {entry.ascii_compatible, entry.kind == code_set_kind::utf8,
+                                         nullptr, nullptr, nullptr, 0, &entry, entry.name};
   // The terminator must stay itself for the tables to serve alone.
-  if (entry->kind == code_set_kind::single_byte && entry->table->to_utf16[0] == 0 &&
-      entry->table->from_utf16[0] == 0) {
-    shortcuts.single_byte_to_utf16 = entry->table->to_utf16;
-    shortcuts.single_byte_from_utf16 = entry->table->from_utf16;
+  if (entry.kind == code_set_kind::single_byte && entry.table->to_utf16[0] == 0 &&
+      entry.table->from_utf16[0] == 0) {
+    shortcuts.single_byte_to_utf16 = entry.table->to_utf16;
+    shortcuts.single_byte_to_modified_utf8 = entry.table->to_modified_utf8;
+    shortcuts.single_byte_from_utf16 = entry.table->from_utf16;
     // Below the first unit that composes with the one before it, and below
     // every surrogate, each unit is converted alone.
     shortcuts.single_byte_direct_limit =
         composing_second_floor < high_surrogate_first ? composing_second_floor : high_surrogate_first;
   }
   return shortcuts;
+}
+
+}  // namespace code_page
+
+// A code set that could not be kept is converted by the name found, which
+// stays valid for the process: glibc keeps the data of every locale it
+// loaded, as lookup_code_set already relies on.
+local_code_page_shortcuts local_code_page_shortcuts_now() {
+  const char* name = process_code_set_name();
+  const code_set* entry = lookup_code_set(name);
+  if (entry != nullptr) return entry->shortcuts;
+  return {false, false, nullptr, nullptr, nullptr, 0, nullptr, name};
 }
 
 bool local_code_page_holds(size_t length) { return length < static_cast<size_t>(INT_MAX); }

@@ -170,6 +170,7 @@ int copy_ascii(const Unit* text, int length, Sink& sink) {
 // A single-byte code set, tabulated once with iconv and then only read.
 struct single_byte_table {
   utf16_unit to_utf16[byte_values];
+  uint32_t to_modified_utf8[byte_values];  // each unit of to_utf16 encoded (single_byte_utf8.h)
   unsigned char from_utf16[bmp_size];             // exact, best fit or the code set's '?'
   unsigned char exact[bmp_size / bits_per_byte];  // set where from_utf16 is the character itself
 };
@@ -198,6 +199,9 @@ struct code_set {
   bool ascii_compatible;           // whole-ASCII text converts byte for unit both ways
   const single_byte_table* table;  // for single_byte only
   iconv_cache* cache;              // for multi_byte, unless out of memory
+  // What a conversion in this code set may do by itself, found once when
+  // the code set is described, so that a look-up only copies it.
+  local_code_page_shortcuts shortcuts;
   // Where nl_langinfo last gave this name: glibc never unloads the global
   // locale's data, so the same pointer is the same name.
   mutable std::atomic<const char*> seen_at;
@@ -207,10 +211,23 @@ struct code_set {
   mutable spare_descriptor spare_probe;
 };
 
+// local_code_page_posix.cpp: the shortcuts of a described code set.
+local_code_page_shortcuts shortcuts_of(const code_set& entry);
+
 // code_set_registry.cpp: the description of the code set of that name,
 // made on first use; null when it cannot be kept (out of memory, or a name
 // too long), and the code set is then converted through iconv by name.
-const code_set* lookup_code_set(const char* name);
+// Inline where the name is where nl_langinfo gave the latest code set's
+// name last, as at almost every call; the rest is the registry's.
+extern std::atomic<const code_set*> latest_code_set;
+const code_set* lookup_code_set_by_name(const char* name);
+inline const code_set* lookup_code_set(const char* name) {
+#if defined(__GLIBC__)
+  const code_set* latest = latest_code_set.load(std::memory_order_acquire);
+  if (latest != nullptr && latest->seen_at.load(std::memory_order_relaxed) == name) return latest;
+#endif
+  return lookup_code_set_by_name(name);
+}
 
 // ---- iconv descriptors: opened, kept as spares, and used once.
 

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "local_code_page_posix.h"
+#include "single_byte_utf8.h"
 #include "unicode_composition.h"
 
 namespace code_page {
@@ -22,6 +23,9 @@ bool tabulate_single_byte(iconv_t to_utf16, single_byte_table& table) {
     }
     if (produced != sizeof(utf16_unit)) return false;
     table.to_utf16[byte] = static_cast<utf16_unit>(read_unit(output));
+  }
+  for (unsigned byte = 0; byte < byte_values; ++byte) {
+    table.to_modified_utf8[byte] = single_byte_utf8::encoded_unit(table.to_utf16[byte]);
   }
   for (unsigned byte = 0; byte < byte_values; ++byte) {
     const unsigned unit = table.to_utf16[byte];

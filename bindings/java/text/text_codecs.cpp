@@ -1,153 +1,24 @@
 #include "text_codecs.h"
 
-#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "ascii_scan.h"
 #include "converter_shortcuts.h"
 #include "local_code_page.h"
+#include "modified_utf8.h"
 #include "utf16_unit.h"
-#include "utf8_bytes.h"
-
-namespace {
-
-using namespace utf8;
-using ascii_scan::ascii_limit;
-// A lead byte whose sequence the terminator cuts short decodes to this.
-using utf16::replacement_character;
-// By the decoder's stepping rule every byte from 80 up that is no
-// three-byte lead takes two bytes, and all six of its low bits count.
-constexpr unsigned stepped_two_byte_payload = 0x3F;
-
-// The bytes a lead byte claims, by the decoder's stepping rule.
-inline size_t sequence_length(unsigned lead) {
-  if (lead < ascii_limit) return 1;
-  return (lead & three_byte_lead_bits) == three_byte_lead_bits ? 3 : 2;
-}
-
-}  // namespace
-
-// The length is found first so that neither pass looks past the terminator;
-// a lead byte that the terminator cuts short becomes one U+FFFD.
-utf16_unit* utf8_to_utf16(const char* text) {
-  static const char empty_text[] = "";
-  const unsigned char* const bytes =
-      reinterpret_cast<const unsigned char*>(text != nullptr ? text : empty_text);
-  const ascii_scan::measured_text measured = ascii_scan::measure(bytes);
-  const size_t length = measured.length;
-
-  size_t count = length;  // one unit a byte, when all is ASCII
-  if (!measured.ascii) {
-    count = 0;
-    ascii_scan::runs<unsigned char> counting_words;
-    for (size_t i = 0; i < length;) {
-      const unsigned lead = bytes[i];
-      if (lead < ascii_limit) {
-        const size_t run = counting_words.at(bytes, i, length);
-        const size_t step = run > 0 ? run : 1;
-        count += step;
-        i += step;
-        continue;
-      }
-      ++count;
-      i += sequence_length(lead);
-    }
-  }
-
-  // A buffer size that would wrap around could not be allocated anyway.
-  if (count >= SIZE_MAX / sizeof(utf16_unit)) return nullptr;
-  utf16_unit* const units = static_cast<utf16_unit*>(malloc((count + 1) * sizeof(utf16_unit)));
-  if (units == nullptr) return nullptr;
-
-  utf16_unit* out = units;
-  ascii_scan::runs<unsigned char> decoding_words;
-  for (size_t i = 0; i < length;) {
-    const unsigned lead = bytes[i];
-    if (lead < ascii_limit) {
-      const size_t run = decoding_words.copy_at(bytes, i, length, out);
-      if (run == 0) {
-        *out++ = static_cast<utf16_unit>(lead);
-        ++i;
-        continue;
-      }
-      out += run;
-      i += run;
-      continue;
-    }
-    const size_t step = sequence_length(lead);
-    if (step > length - i) {
-      *out++ = replacement_character;
-      break;
-    }
-    if (step == 3) {
-      *out++ =
-          static_cast<utf16_unit>(((lead & three_byte_lead_payload) << three_byte_lead_shift) |
-                                  ((bytes[i + 1] & continuation_payload) << continuation_shift) |
-                                  (bytes[i + 2] & continuation_payload));
-    } else {
-      *out++ = static_cast<utf16_unit>(((lead & stepped_two_byte_payload) << continuation_shift) |
-                                       (bytes[i + 1] & continuation_payload));
-    }
-    i += step;
-  }
-  *out = 0;
-  return units;
-}
-
-char* utf16_to_utf8(const utf16_unit* text) {
-  static const utf16_unit empty_text[] = {0};
-  const utf16_unit* const units = text != nullptr ? text : empty_text;
-
-  // Length and ASCII test in one pass; the count needs a second only for
-  // other text, in a loop without an exit, which the compiler vectorises.
-  const ascii_scan::measured_text measured = ascii_scan::measure(units);
-  const size_t length = measured.length;
-  // Up to three bytes a unit would not fit size_t: such a text and its
-  // output could not both be in memory, so allocation is what fails.
-  if (length > (SIZE_MAX - 1) / 3) return nullptr;
-  size_t count = length;
-  if (!measured.ascii) {
-    for (size_t i = 0; i < length; ++i) {
-      const unsigned unit = units[i];
-      count += (unit >= ascii_limit) + (unit >= two_byte_limit);
-    }
-  }
-
-  unsigned char* const bytes = static_cast<unsigned char*>(malloc(count + 1));
-  if (bytes == nullptr) return nullptr;
-
-  unsigned char* out = bytes;
-  if (measured.ascii) {
-    // A plain narrowing loop the compiler vectorises.
-    for (size_t i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(units[i]);
-    out += length;
-  } else {
-    for (size_t i = 0; i < length; ++i) {
-      const unsigned unit = units[i];
-      if (unit < ascii_limit) {
-        *out++ = static_cast<unsigned char>(unit);
-      } else if (unit < two_byte_limit) {
-        *out++ = static_cast<unsigned char>(two_byte_lead_bits | (unit >> continuation_shift));
-        *out++ = static_cast<unsigned char>(continuation_bits | (unit & continuation_payload));
-      } else {
-        *out++ = static_cast<unsigned char>(three_byte_lead_bits | (unit >> three_byte_lead_shift));
-        *out++ = static_cast<unsigned char>(continuation_bits |
-                                            ((unit >> continuation_shift) & continuation_payload));
-        *out++ = static_cast<unsigned char>(continuation_bits | (unit & continuation_payload));
-      }
-    }
-  }
-  *out = 0;
-  return reinterpret_cast<char*>(bytes);
-}
 
 int local_to_utf8(const char* text, char** out) {
   return local_to_utf8(local_code_page_shortcuts_now(), text, out);
 }
 
 int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char** out) {
-  const int direct = local_to_utf8_directly(page, text, out);
+  return local_to_utf8(page, text, measure_bytes(text), out);
+}
+
+int local_to_utf8(const local_code_page_shortcuts& page, const char* text,
+                  const measured_bytes& measured, char** out) {
+  const int direct = local_to_utf8_directly(page, measured, out);
   return direct != shortcut_not_taken ? direct : local_to_utf8_through_utf16(page, text, out);
 }
 
@@ -175,8 +46,13 @@ int utf8_to_local(const char* text, char** out) {
 }
 
 int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char** out) {
+  return utf8_to_local(page, measure_bytes(text), out);
+}
+
+int utf8_to_local(const local_code_page_shortcuts& page, const measured_bytes& text, char** out) {
   const int direct = utf8_to_local_directly(page, text, out);
-  return direct != shortcut_not_taken ? direct : utf8_to_local_through_utf16(page, text, out);
+  if (direct != shortcut_not_taken) return direct;
+  return utf8_to_local_through_utf16(page, reinterpret_cast<const char*>(text.bytes), out);
 }
 
 int utf8_to_local_through_utf16(const local_code_page_shortcuts& page, const char* text,

@@ -2,18 +2,15 @@
 #define VX_JAVA_TEXT_CODECS_H
 
 // Text between JNI's modified UTF-8, UTF-16 and the process's local code
-// page. Nothing here knows JNI. Every buffer handed out comes from malloc and
-// is the caller's to free.
+// page: utf8_to_utf16 and utf16_to_utf8 (modified_utf8.h), and the two local
+// converters here. Nothing here knows JNI. Every buffer handed out comes from
+// malloc and is the caller's to free.
 
+#include <stddef.h>
+
+#include "converter_shortcuts.h"
 #include "local_code_page.h"
-#include "utf16_unit.h"
-
-// Returns a new zero-terminated buffer, or null when out of memory. Null
-// text reads as empty. The decoder stops at the terminator: a lead byte whose
-// sequence it cuts short gives U+FFFD, and C0 80 gives a zero unit.
-utf16_unit* utf8_to_utf16(const char* text);
-// Each unit on its own, so surrogates stay two three-byte sequences.
-char* utf16_to_utf8(const utf16_unit* text);
+#include "modified_utf8.h"
 
 // 0 with *out set (null only when the encoder ran out of memory), or -1 with
 // *out untouched. Empty or null text fails.
@@ -26,7 +23,48 @@ int utf8_to_local(const char* text, char** out);
 // The same two under shortcuts the caller looked up, so that a call that
 // converts both ways looks the code page up once.
 int local_to_utf8(const local_code_page_shortcuts& page, const char* text, char** out);
+// local_to_utf8 of text the caller measured.
+int local_to_utf8(const local_code_page_shortcuts& page, const char* text,
+                  const measured_bytes& measured, char** out);
 int utf8_to_local(const local_code_page_shortcuts& page, const char* text, char** out);
+// utf8_to_local of text measured by the caller, which may have checked the
+// length before converting.
+int utf8_to_local(const local_code_page_shortcuts& page, const measured_bytes& text, char** out);
+
+// Where a converter would only copy (reads_the_same), these hand out the
+// text itself instead, valid as long as it is: the same result, *text_out is
+// text and *converted null. Elsewhere they return what utf8_to_local and
+// local_to_utf8 return, with their output in both *text_out and *converted,
+// which the caller frees.
+// Inline, as the natives ask them of every text.
+inline int utf8_as_local(const local_code_page_shortcuts& page, const measured_bytes& text,
+                         const char** text_out, char** converted) {
+  // The converter refuses what its counts cannot hold, copy or not.
+  if (reads_the_same(page, text) && local_code_page_holds(text.length)) {
+    *converted = nullptr;
+    *text_out = reinterpret_cast<const char*>(text.bytes);
+    return 0;
+  }
+  *converted = nullptr;
+  const int result = utf8_to_local(page, text, converted);
+  *text_out = *converted;
+  return result;
+}
+
+inline int local_as_utf8(const local_code_page_shortcuts& page, const char* text,
+                         const char** text_out, char** converted) {
+  const measured_bytes measured = measure_bytes(text);
+  // Empty text is the converter's to refuse.
+  if (measured.length > 0 && reads_the_same(page, measured)) {
+    *converted = nullptr;
+    *text_out = text;
+    return 0;
+  }
+  *converted = nullptr;
+  const int result = local_to_utf8(page, text, measured, converted);
+  *text_out = *converted;
+  return result;
+}
 
 // The same two by way of UTF-16 and the layer's calls alone, which is what
 // they are defined as: their shortcuts (converter_shortcuts.h) must give
