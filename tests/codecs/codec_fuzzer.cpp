@@ -301,10 +301,13 @@ void check_single_byte_utf8(const std::string& text) {
       }
       std::vector<unsigned char> by_reference(count);
       std::vector<unsigned char> by_table(count);
-      single_byte_utf8::reference::encode(page.single_byte_to_utf16, bytes + start, length,
-                                          by_reference.data());
-      single_byte_utf8::table::encode(page.single_byte_to_modified_utf8, bytes + start, length,
-                                      by_table.data());
+      const size_t by_reference_written = single_byte_utf8::reference::encode(
+          page.single_byte_to_utf16, bytes + start, length, by_reference.data());
+      const size_t by_table_written = single_byte_utf8::table::encode(
+          page.single_byte_to_modified_utf8, bytes + start, length, by_table.data());
+      if (by_reference_written != count || by_table_written != count) {
+        violated("single-byte text in modified UTF-8 wrote other than the bytes it counted");
+      }
       if (by_reference != by_table) {
         violated("the table's single-byte text in modified UTF-8 differs from the reference");
       }

@@ -70,12 +70,13 @@ struct identity_tables {
 
 local_code_page_shortcuts local_code_page_shortcuts_now() {
   const code_page_script& script = code_page_script_in_use();
-  local_code_page_shortcuts page = {script.keeps_ascii, script.is_utf8, nullptr, nullptr, nullptr,
-                                    0, nullptr, nullptr};
+  local_code_page_shortcuts page = {script.keeps_ascii, script.is_utf8, 0, nullptr, nullptr,
+                                    nullptr, 0, nullptr, nullptr};
   if (script.single_byte_tables) {
     static const identity_tables tables;
     page.single_byte_to_utf16 = tables.to_utf16;
     page.single_byte_to_modified_utf8 = tables.to_modified_utf8;
+    page.single_byte_longest_modified_utf8 = 2;  // the identity's units all lie below U+0100
     page.single_byte_from_utf16 = tables.from_utf16;
     page.single_byte_direct_limit = 0x300;
   }

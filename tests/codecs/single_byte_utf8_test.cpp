@@ -2,7 +2,8 @@
 // on a code page whose bytes stand for units at every boundary of modified
 // UTF-8's lengths, in texts of every length up to past the few last bytes
 // the table path writes one at a time; the output has exactly the room the
-// count gives, so the sanitized run sees any store past it.
+// count gives, so the sanitized run sees any store past it, and each path
+// must say it wrote that many.
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,8 @@ template <typename Length, typename Encode>
 std::string encoded_by(Length length_of, Encode encode, const std::string& bytes) {
   const unsigned char* const input = reinterpret_cast<const unsigned char*>(bytes.data());
   std::vector<unsigned char> out(length_of(input, bytes.size()));
-  encode(input, bytes.size(), out.data());
+  const size_t written = encode(input, bytes.size(), out.data());
+  EXPECT_EQ(out.size(), written) << "the bytes written are not the bytes counted";
   return std::string(out.begin(), out.end());
 }
 
@@ -73,7 +75,7 @@ TEST(single_byte_utf8, both_paths_encode_each_byte_as_the_codec_does_at_every_le
               return single_byte_utf8::reference::encoded_length(page.units, b, n);
             },
             [&](const unsigned char* b, size_t n, unsigned char* out) {
-              single_byte_utf8::reference::encode(page.units, b, n, out);
+              return single_byte_utf8::reference::encode(page.units, b, n, out);
             },
             bytes);
         const std::string by_table = encoded_by(
@@ -81,7 +83,7 @@ TEST(single_byte_utf8, both_paths_encode_each_byte_as_the_codec_does_at_every_le
               return single_byte_utf8::table::encoded_length(page.words, b, n);
             },
             [&](const unsigned char* b, size_t n, unsigned char* out) {
-              single_byte_utf8::table::encode(page.words, b, n, out);
+              return single_byte_utf8::table::encode(page.words, b, n, out);
             },
             bytes);
         EXPECT_EQ(hex_bytes(expected), hex_bytes(by_reference));
@@ -96,8 +98,9 @@ TEST(single_byte_utf8, both_paths_write_nothing_for_empty_text) {
   unsigned char untouched_byte = 0x55;
   EXPECT_EQ(0u, single_byte_utf8::reference::encoded_length(page.units, &untouched_byte, 0));
   EXPECT_EQ(0u, single_byte_utf8::table::encoded_length(page.words, &untouched_byte, 0));
-  single_byte_utf8::reference::encode(page.units, &untouched_byte, 0, &untouched_byte);
-  single_byte_utf8::table::encode(page.words, &untouched_byte, 0, &untouched_byte);
+  EXPECT_EQ(0u,
+            single_byte_utf8::reference::encode(page.units, &untouched_byte, 0, &untouched_byte));
+  EXPECT_EQ(0u, single_byte_utf8::table::encode(page.words, &untouched_byte, 0, &untouched_byte));
   EXPECT_EQ(0x55, untouched_byte);
 }
 

@@ -1,6 +1,7 @@
 #include "converter_shortcuts.h"
 
 #include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,12 +17,40 @@ namespace {
 
 using namespace utf8;
 using ascii_scan::ascii_limit;
+constexpr size_t longest_modified_utf8_unit = 3;
 
 // What the path through UTF-16 reports for a result longer than the layer's
 // counts hold, for the paths that do not reach the layer: -1, *out untouched.
 int refuse_as_too_long() {
   fprintf(stderr, "Unicode translation error %ld\n", static_cast<long>(error_arithmetic_overflow));
   return -1;
+}
+
+// The single-byte table's byte of each unit of Java text of ASCII and
+// two-byte sequences whose leads lie from C2 below lead_end, written from
+// out on: how many, or -1 for any other text, with some of it written.
+long put_single_bytes(const unsigned char* table, unsigned lead_end, const unsigned char* bytes,
+                      size_t length, unsigned char* out) {
+  const unsigned char* next = bytes;
+  const unsigned char* const end = bytes + length;
+  unsigned char* const start = out;
+  while (next < end) {
+    unsigned unit = *next;
+    if (unit >= ascii_limit) {
+      // The terminator is no continuation, so a lead cut short stops here.
+      const unsigned second = next[1];
+      if (unit - smallest_two_byte_lead >= lead_end - smallest_two_byte_lead ||
+          !is_continuation(second)) {
+        return -1;
+      }
+      unit = ((unit & two_byte_lead_payload) << continuation_shift) |
+             (second & continuation_payload);
+      ++next;
+    }
+    ++next;
+    *out++ = table[unit];
+  }
+  return static_cast<long>(out - start);
 }
 
 // Java text of ASCII and two-byte sequences whose units a single-byte table
@@ -34,39 +63,58 @@ int utf8_by_single_byte_table(const local_code_page_shortcuts& page, const unsig
   const unsigned lead_end =
       limit >= two_byte_limit ? three_byte_lead_bits
                               : two_byte_lead_bits + (limit >> continuation_shift);
+  const unsigned char* const table = page.single_byte_from_utf16;
+  // No more units than bytes: where that many fit the counts, one buffer
+  // sized by the text takes them in the one walk that checks them.
+  if (local_code_page_holds(length)) {
+    unsigned char* const local = static_cast<unsigned char*>(malloc(length + 2));
+    if (local != nullptr) {
+      const long units = put_single_bytes(table, lead_end, bytes, length, local);
+      if (units < 0) {
+        free(local);
+        return shortcut_not_taken;
+      }
+      // The terminator and the zero byte after it, as local_buffer leaves them.
+      local[units] = 0;
+      local[units + 1] = 0;
+      *out = reinterpret_cast<char*>(local);
+      return 0;
+    }
+  }
+  // Otherwise counted first, so that what the counts cannot hold is refused
+  // and being out of memory reported as the converter reports it.
   const long units = plain_bmp_utf8::count_two_byte_units(bytes, length, lead_end);
   if (units < 0) return shortcut_not_taken;
   if (!local_code_page_holds(static_cast<size_t>(units))) return refuse_as_too_long();
   char* const local = local_buffer(static_cast<size_t>(units) + 1, out);
   if (local == nullptr) return -1;
-  unsigned char* next = reinterpret_cast<unsigned char*>(local);
-  // Held here: read through page, it would be read again after every store.
-  const unsigned char* const table = page.single_byte_from_utf16;
-  for (size_t i = 0; i < length;) {
-    unsigned unit = bytes[i++];
-    if (unit >= ascii_limit) {
-      unit = ((unit & two_byte_lead_payload) << continuation_shift) |
-             (bytes[i++] & continuation_payload);
-    }
-    *next++ = table[unit];
-  }
-  *next = 0;
+  put_single_bytes(table, lead_end, bytes, length, reinterpret_cast<unsigned char*>(local));
   return 0;
 }
 
 // A single-byte code page's text straight into modified UTF-8, each byte
-// as the layer converts it, to one unit by the table.
+// as the layer converts it, to one unit by the table: into a buffer of the
+// longest the text could take (at most three bytes a byte, as long as a
+// UTF-16 copy and its encoding would be together), or where that is more
+// than can be had, one of the bytes counted.
 int local_by_single_byte_table(const local_code_page_shortcuts& page, const unsigned char* bytes,
                                size_t length, char** out) {
-  const size_t count = single_byte_utf8::encoded_length(
-      page.single_byte_to_utf16, page.single_byte_to_modified_utf8, bytes, length);
-  unsigned char* const utf8 = static_cast<unsigned char*>(malloc(count + 1));
+  const utf16_unit* const units = page.single_byte_to_utf16;
+  const uint32_t* const words = page.single_byte_to_modified_utf8;
+  const size_t longest = page.single_byte_longest_modified_utf8;
+  // No unit takes more than three bytes, so this bound keeps the size from
+  // wrapping without a division.
+  unsigned char* utf8 = length <= (SIZE_MAX - 1) / longest_modified_utf8_unit
+                            ? static_cast<unsigned char*>(malloc(length * longest + 1))
+                            : nullptr;
+  if (utf8 == nullptr) {
+    const size_t count = single_byte_utf8::encoded_length(units, words, bytes, length);
+    utf8 = static_cast<unsigned char*>(malloc(count + 1));
+  }
   // Null when out of memory, as the encoder's output would be.
   *out = reinterpret_cast<char*>(utf8);
   if (utf8 == nullptr) return 0;
-  single_byte_utf8::encode(page.single_byte_to_utf16, page.single_byte_to_modified_utf8, bytes,
-                           length, utf8);
-  utf8[count] = 0;
+  utf8[single_byte_utf8::encode(units, words, bytes, length, utf8)] = 0;
   return 0;
 }
 

@@ -39,6 +39,10 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
 struct local_code_page_shortcuts {
   bool keeps_ascii;  // every ASCII text converts to itself, byte for unit, both ways
   bool is_utf8;      // the code page is UTF-8, converted without composing
+  // The most bytes of modified UTF-8 any byte of a single-byte code page
+  // takes (2 where all its units lie below U+0800), or 0. Beside the two
+  // flags, where it takes no room of its own.
+  unsigned char single_byte_longest_modified_utf8;
   // A single-byte code page, or nulls: the unit of every byte, and the byte
   // of every unit below single_byte_direct_limit, none of which composes
   // with the unit before it, so text of such units converts unit by unit.

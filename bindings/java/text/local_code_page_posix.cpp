@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "local_code_page_posix.h"
+#include "single_byte_utf8.h"
 #include "unicode_composition.h"
 
 namespace code_page {
@@ -155,13 +156,26 @@ int utf16_to_local_code_page(const utf16_unit* text, int length, char* out, int 
 namespace code_page {
 
 local_code_page_shortcuts shortcuts_of(const code_set& entry) {
-  local_code_page_shortcuts shortcuts = {entry.ascii_compatible, entry.kind == code_set_kind::utf8,
-                                         nullptr, nullptr, nullptr, 0, &entry, entry.name};
+  local_code_page_shortcuts shortcuts = {entry.ascii_compatible,
+                                         entry.kind == code_set_kind::utf8,
+                                         0,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         0,
+                                         &entry,
+                                         entry.name};
   // The terminator must stay itself for the tables to serve alone.
   if (entry.kind == code_set_kind::single_byte && entry.table->to_utf16[0] == 0 &&
       entry.table->from_utf16[0] == 0) {
     shortcuts.single_byte_to_utf16 = entry.table->to_utf16;
     shortcuts.single_byte_to_modified_utf8 = entry.table->to_modified_utf8;
+    for (const uint32_t word : entry.table->to_modified_utf8) {
+      const unsigned bytes = word >> single_byte_utf8::length_shift;
+      if (bytes > shortcuts.single_byte_longest_modified_utf8) {
+        shortcuts.single_byte_longest_modified_utf8 = static_cast<unsigned char>(bytes);
+      }
+    }
     shortcuts.single_byte_from_utf16 = entry.table->from_utf16;
     // Below the first unit that composes with the one before it, and below
     // every surrogate, each unit is converted alone.
@@ -180,7 +194,7 @@ local_code_page_shortcuts local_code_page_shortcuts_now() {
   const char* name = process_code_set_name();
   const code_set* entry = lookup_code_set(name);
   if (entry != nullptr) return entry->shortcuts;
-  return {false, false, nullptr, nullptr, nullptr, 0, nullptr, name};
+  return {false, false, 0, nullptr, nullptr, nullptr, 0, nullptr, name};
 }
 
 bool local_code_page_holds(size_t length) { return length < static_cast<size_t>(INT_MAX); }

@@ -52,7 +52,7 @@ int utf16_to_local_code_page(const local_code_page_shortcuts&, const utf16_unit*
 // Every ANSI code page, UTF-8 included, maps 0x00-0x7F to U+0000-U+007F.
 // Single-byte code pages keep their Win32 calls: their best fits are Windows' own.
 local_code_page_shortcuts local_code_page_shortcuts_now() {
-  return {true, ansi_code_page_is_utf8(), nullptr, nullptr, nullptr, 0, nullptr, nullptr};
+  return {true, ansi_code_page_is_utf8(), 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr};
 }
 
 bool local_code_page_holds(size_t length) { return length < static_cast<size_t>(INT_MAX); }

@@ -6,8 +6,8 @@
 // versions: the reference encodes each byte's unit from the code page's
 // table of units; the table path takes each byte's whole encoding from a
 // table of words built once with the code set (encoded_unit). Both take
-// length bytes and write exactly the bytes they counted; the choice between
-// them is at the end.
+// length bytes, write exactly the bytes they counted and return how many;
+// the choice between them is at the end.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -50,8 +50,9 @@ inline size_t encoded_length(const utf16_unit* units, const unsigned char* bytes
   return count;
 }
 
-inline void encode(const utf16_unit* units, const unsigned char* bytes, size_t length,
-                   unsigned char* out) {
+inline size_t encode(const utf16_unit* units, const unsigned char* bytes, size_t length,
+                     unsigned char* out) {
+  unsigned char* const start = out;
   for (size_t i = 0; i < length; ++i) {
     const unsigned unit = units[bytes[i]];
     if (unit < ascii_limit) {
@@ -66,6 +67,7 @@ inline void encode(const utf16_unit* units, const unsigned char* bytes, size_t l
       *out++ = static_cast<unsigned char>(continuation_bits | (unit & continuation_payload));
     }
   }
+  return static_cast<size_t>(out - start);
 }
 
 }  // namespace reference
@@ -81,8 +83,9 @@ inline size_t encoded_length(const uint32_t* words, const unsigned char* bytes, 
 // A whole word stored for each byte, its unused bytes overwritten by the
 // next; every byte yields at least one, so only the last few bytes' words
 // could pass the end, and those are written a byte at a time.
-inline void encode(const uint32_t* words, const unsigned char* bytes, size_t length,
-                   unsigned char* out) {
+inline size_t encode(const uint32_t* words, const unsigned char* bytes, size_t length,
+                     unsigned char* out) {
+  unsigned char* const start = out;
   size_t i = 0;
   for (; i + bytes_of_a_word_beyond_one < length; ++i) {
     const uint32_t word = words[bytes[i]];
@@ -95,6 +98,7 @@ inline void encode(const uint32_t* words, const unsigned char* bytes, size_t len
       *out++ = static_cast<unsigned char>(word >> (8 * k));
     }
   }
+  return static_cast<size_t>(out - start);
 }
 
 }  // namespace table
@@ -114,10 +118,10 @@ inline size_t encoded_length(const utf16_unit* units, const uint32_t* words,
   return reference::encoded_length(units, bytes, length);
 }
 
-inline void encode(const utf16_unit* units, const uint32_t* words, const unsigned char* bytes,
-                   size_t length, unsigned char* out) {
+inline size_t encode(const utf16_unit* units, const uint32_t* words, const unsigned char* bytes,
+                     size_t length, unsigned char* out) {
   if (table_path_chosen && words != nullptr) return table::encode(words, bytes, length, out);
-  reference::encode(units, bytes, length, out);
+  return reference::encode(units, bytes, length, out);
 }
 
 }  // namespace single_byte_utf8
