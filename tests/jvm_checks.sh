@@ -25,16 +25,24 @@ jvm_misbehaved() {
 
 # junit_fell_short NAME OUTPUT: says how many of the tests JUnit's console
 # launcher found passed, by the summary in OUTPUT; true, after saying why on
-# stderr, unless there is one and every test found ran and passed (a skipped
-# or aborted test exits 0 too), at least one.
+# stderr, unless there is one, at least one test passed, and every other one
+# found was skipped by a failed assumption, whose reasons are repeated (a
+# disabled or aborted test exits 0 too).
 junit_fell_short() {
-  local name=$1 output=$2 found successful
+  local name=$1 output=$2 found successful aborted
   found=$(sed -n 's/^\[ *\([0-9]*\) tests found *\]$/\1/p' "$output" | tail -n 1)
   successful=$(sed -n 's/^\[ *\([0-9]*\) tests successful *\]$/\1/p' "$output" | tail -n 1)
-  echo "$name: ${successful:-no} of ${found:-no} tests found passed"
-  if [ -z "$found" ] || [ "$found" = 0 ] || [ "$successful" != "$found" ]; then
-    echo "$name: JUnit should have found tests and passed every one (see its summary above)" >&2
+  aborted=$(sed -n 's/^\[ *\([0-9]*\) tests aborted *\]$/\1/p' "$output" | tail -n 1)
+  echo "$name: ${successful:-no} of ${found:-no} tests found passed, ${aborted:-0} skipped by their own assumption"
+  # A test may skip where this machine cannot do what it checks (no second
+  # user, no mount), saying why in the tree above; every other test must pass.
+  if [ -z "$found" ] || [ "$found" = 0 ] || [ "${successful:-0}" = 0 ] \
+    || [ $((successful + ${aborted:-0})) != "$found" ]; then
+    echo "$name: JUnit should have found tests and passed every one it did not skip (see its summary above)" >&2
     return 0
+  fi
+  if [ "${aborted:-0}" != 0 ]; then
+    grep -F 'Assumption failed' "$output" | sed "s/^[^A-Za-z]*/$name: skipped: /" >&2
   fi
   return 1
 }

@@ -14,7 +14,8 @@
 # /opt/vaxo the prefix too; they run in a folder holding app.jar (the
 # program app.Main of tests/docs/app, which fails unless the bridge and a
 # client load) and build/default, the build tree. CMAKE, JAVAC and JAR name
-# the tools when they are not the ones on PATH.
+# the tools when they are not the ones on PATH; VX_EXAMPLES_WITHOUT_EDITOR set
+# leaves out the terminal examples of a console built without its line editor.
 set -u
 build=$(cd "$1" && pwd)
 shift
@@ -161,6 +162,12 @@ for page in "$@"; do
     block=${body%.body}
     where=$(cat "$block.where")
     marker=$(cat "$block.marker")
+    # The console at a terminal is the one a user has, with its line editor;
+    # a build without it (no Maven Central) prints what the page does not.
+    if [ -n "${VX_EXAMPLES_WITHOUT_EDITOR:-}" ] && [[ " ${marker#example: } " == *" terminal "* ]]; then
+      echo "run_examples: $where: not run: the console was built without its line editor"
+      continue
+    fi
     case $marker in
       example) run_block "$where" "$body" "" ;;
       "example: "*) run_block "$where" "$body" "${marker#example: }" ;;
